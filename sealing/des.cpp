@@ -133,15 +133,17 @@ void TransformBlock(const KeySchedule& schedule,
   TransformLanes<1>(schedule, in.data(), out.data());
 }
 
-void TransformBlocks(const KeySchedule& schedule, std::span<std::uint8_t> blocks) {
+void TransformBlocks(const KeySchedule& schedule,
+                     std::span<const std::uint8_t> in,
+                     std::span<std::uint8_t> out) {
   constexpr std::size_t kGroup = 4;
-  std::uint8_t* p = blocks.data();
-  std::size_t count = blocks.size() / 8;
-  for (; count >= kGroup; count -= kGroup, p += 8 * kGroup) {
-    TransformLanes<kGroup>(schedule, p, p);
-  }
-  for (; count > 0; --count, p += 8)
-    TransformLanes<1>(schedule, p, p);
+  const std::uint8_t* from = in.data();
+  std::uint8_t* to = out.data();
+  std::size_t count = in.size() / 8;
+  for (; count >= kGroup; count -= kGroup, from += 8 * kGroup, to += 8 * kGroup)
+    TransformLanes<kGroup>(schedule, from, to);
+  for (; count > 0; --count, from += 8, to += 8)
+    TransformLanes<1>(schedule, from, to);
 }
 
 }  // namespace sealing::des

@@ -23,8 +23,16 @@ void TransformBlock(const KeySchedule& schedule,
                     std::span<const std::uint8_t, 8> in,
                     std::span<std::uint8_t, 8> out);
 
-// Every whole 8-byte block of `blocks` in place, four at a time interleaved; the same bytes as
-// TransformBlock on each. Bytes after the last whole block are left as they are.
-void TransformBlocks(const KeySchedule& schedule, std::span<std::uint8_t> blocks);
+// Every whole 8-byte block of `in` into the same place of `out`, four at a time interleaved; the
+// same bytes as TransformBlock on each. `out` is at least as long as `in`, and either the same
+// storage or not overlapping it. Bytes after the last whole block are left as they are.
+void TransformBlocks(const KeySchedule& schedule,
+                     std::span<const std::uint8_t> in,
+                     std::span<std::uint8_t> out);
+
+// The same in place.
+inline void TransformBlocks(const KeySchedule& schedule, std::span<std::uint8_t> blocks) {
+  TransformBlocks(schedule, blocks, blocks);
+}
 
 }  // namespace sealing::des

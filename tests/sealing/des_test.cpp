@@ -106,9 +106,15 @@ TEST(DesTest, ManyBlocksMatchOneAtATimeForEveryCount) {
     for (std::size_t count = 0; count <= 13; ++count) {
       SCOPED_TRACE(count);
       const Bytes data = RandomBytes(rng, 8 * count);
-      Bytes fast = data;
-      des::TransformBlocks(schedule, fast);
-      EXPECT_EQ(fast, TransformOneByOne(schedule, data));
+      const Bytes expected = TransformOneByOne(schedule, data);
+      Bytes inPlace = data;
+      des::TransformBlocks(schedule, inPlace);
+      EXPECT_EQ(inPlace, expected);
+      // Into a longer buffer: the bytes past the blocks stay as they were.
+      Bytes outOfPlace(data.size() + 3, 0xEE);
+      des::TransformBlocks(schedule, data, outOfPlace);
+      EXPECT_EQ(Bytes(outOfPlace.begin(), outOfPlace.end() - 3), expected);
+      EXPECT_EQ(Bytes(outOfPlace.end() - 3, outOfPlace.end()), Bytes(3, 0xEE));
     }
   }
 }

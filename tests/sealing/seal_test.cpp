@@ -99,9 +99,13 @@ TEST(SealTest, BlockTransformerMatchesOneBlockPathOnLargeSpans) {
   for (const Direction direction : {Direction::kEncipher, Direction::kDecipher}) {
     const Bytes expected = TransformOneByOne(des::SetKey(FoldPassword("stream"), direction), data);
     for (const unsigned threads : {kAllCores, 2u, 5u}) {
+      const BlockTransformer transformer("stream", direction, threads);
       Bytes work = data;
-      BlockTransformer("stream", direction, threads).Transform(work);
+      transformer.Transform(work);
       EXPECT_EQ(work, expected) << threads;
+      Bytes out(data.size());
+      transformer.Transform(data, out);
+      EXPECT_EQ(out, expected) << threads;
     }
   }
 }
