@@ -1,5 +1,6 @@
 #include "editor/commands.h"
 
+#include <new>
 #include <utility>
 
 #include "editor/messages.h"
@@ -29,6 +30,27 @@ void Commands::Run(CommandId id) {
   if (busy_)
     return;
   RunningScope running(busy_);
+  try {
+    Dispatch(id);
+  } catch (const std::bad_alloc&) {
+    // Nothing is changed before the last step of a command, so the document is as it was.
+    ShowError(messages::kOutOfMemory);
+  }
+}
+
+bool Commands::QueryClose() {
+  if (busy_)
+    return false;
+  RunningScope running(busy_);
+  try {
+    return SaveIfModified();
+  } catch (const std::bad_alloc&) {
+    ShowError(messages::kOutOfMemory);
+    return false;
+  }
+}
+
+void Commands::Dispatch(CommandId id) {
   switch (id) {
     case kCmdNew:
       New();
@@ -60,13 +82,6 @@ void Commands::Run(CommandId id) {
   }
 }
 
-bool Commands::QueryClose() {
-  if (busy_)
-    return false;
-  RunningScope running(busy_);
-  return SaveIfModified();
-}
-
 void Commands::New() {
   if (!SaveIfModified())
     return;
@@ -83,7 +98,7 @@ void Commands::Open() {
     Bytes bytes;
     status = platform_.ReadWholeFile(*path, bytes);
     if (status.ok)
-      SetContent(bytes);
+      SetContent(std::move(bytes));
   }
   if (!status.ok)
     ShowFileError(messages::kOpenFailed, *path, status.reason);
@@ -93,7 +108,7 @@ bool Commands::Save() {
   std::optional<std::string> path = platform_.ShowFileDialog(FileDialogKind::kSave);
   if (!path)
     return false;
-  EditContent content = platform_.ReadEditContent();
+  EditContent content = ReadContent();
   if (!ConfirmLossyText(content.unrepresentable, messages::kLossySaveTail))
     return false;
   IoStatus status;
@@ -110,21 +125,19 @@ bool Commands::Save() {
 }
 
 void Commands::Encrypt() {
-  EditContent content = platform_.ReadEditContent();
+  EditContent content = ReadContent();
   // Warn before the prompt: no password is typed for a text the user would rather fix first.
   if (!ConfirmLossyText(content.unrepresentable, messages::kLossyEncryptTail))
     return;
-  ReplaceUnderPassword(Direction::kSeal, content.bytes, messages::kEncryptFailed);
+  ReplaceUnderPassword(Direction::kSeal, std::move(content.bytes), messages::kEncryptFailed);
 }
 
 void Commands::Decrypt() {
-  EditContent content = platform_.ReadEditContent();
-  ReplaceUnderPassword(Direction::kUnseal, content.bytes, messages::kDecryptFailed);
+  EditContent content = ReadContent();
+  ReplaceUnderPassword(Direction::kUnseal, std::move(content.bytes), messages::kDecryptFailed);
 }
 
-void Commands::ReplaceUnderPassword(Direction direction,
-                                    std::span<const std::uint8_t> input,
-                                    std::string_view failure) {
+void Commands::ReplaceUnderPassword(Direction direction, Bytes input, std::string_view failure) {
   const bool toSeal = direction == Direction::kSeal;
   std::optional<sealing::SecretBytes> password =
       toSeal ? AskPassword(messages::kEncryptPrompt, messages::kEncryptTitle)
@@ -135,12 +148,14 @@ void Commands::ReplaceUnderPassword(Direction direction,
   Bytes result = toSeal ? sealing::seal(input, password->view(), kAlgorithmDes)
                         : sealing::unseal(input, password->view(), kAlgorithmDes);
   password.reset();  // wipes the password now, before anything else runs
-  if (result.empty() && !input.empty()) {
+  const bool hadInput = !input.empty();
+  Bytes().swap(input);  // the edit box holds the text: no second copy while the result is shown
+  if (result.empty() && hadInput) {
     busy.reset();
     ShowError(failure);
     return;
   }
-  SetContent(result);
+  SetContent(std::move(result));
 }
 
 void Commands::ShowNote(std::string_view text, std::string_view title) {
@@ -200,8 +215,13 @@ void Commands::ShowError(std::string_view text) {
   platform_.ShowMessage(text, messages::kDefaultTitle, Buttons::kOk);
 }
 
-void Commands::SetContent(std::span<const std::uint8_t> bytes) {
-  platform_.SetEditContent(bytes);
+EditContent Commands::ReadContent() {
+  auto busy = platform_.ShowBusy();
+  return platform_.ReadEditContent();
+}
+
+void Commands::SetContent(Bytes bytes) {
+  platform_.SetEditContent(std::move(bytes));
   OnContentChanged();
 }
 

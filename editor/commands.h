@@ -22,8 +22,9 @@ class Commands {
   Commands& operator=(const Commands&) = delete;
 
   // Runs the command of a menu item. A command that arrives while another one still runs
-  // (possible through posted messages while a modal box is up) is ignored. Exit is not a
-  // command here: the window asks QueryClose and closes itself, so kCmdExit does nothing.
+  // (possible through posted messages while a modal box is up) is ignored. A command that runs
+  // out of memory says so and leaves the document as it was. Exit is not a command here: the
+  // window asks QueryClose and closes itself, so kCmdExit does nothing.
   void Run(CommandId id);
 
   // The content-changed event for a change the user made in the edit box.
@@ -36,6 +37,7 @@ class Commands {
   bool modified() const { return modified_; }
 
  private:
+  void Dispatch(CommandId id);
   void New();
   void Open();
   // Returns whether the file was written.
@@ -45,9 +47,7 @@ class Commands {
   enum class Direction { kSeal, kUnseal };
   // Asks for the password, seals or unseals `input` and puts the result in the edit box. An
   // empty result from non-empty input is a failure: `failure` is shown and nothing changes.
-  void ReplaceUnderPassword(Direction direction,
-                            std::span<const std::uint8_t> input,
-                            std::string_view failure);
+  void ReplaceUnderPassword(Direction direction, Bytes input, std::string_view failure);
   void ShowNote(std::string_view text, std::string_view title);
 
   // The save question when the flag is set: true when the caller may go on (Yes and the file
@@ -59,8 +59,10 @@ class Commands {
   std::optional<sealing::SecretBytes> AskPassword(std::string_view prompt, std::string_view title);
   void ShowFileError(std::string_view heading, const std::string& path, const std::string& reason);
   void ShowError(std::string_view text);
+  // The edit box content, read under the wait cursor.
+  EditContent ReadContent();
   // Sets the edit box content, then raises the content-changed event.
-  void SetContent(std::span<const std::uint8_t> bytes);
+  void SetContent(Bytes bytes);
 
   Platform& platform_;
   bool modified_ = false;

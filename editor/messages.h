@@ -46,4 +46,7 @@ inline constexpr std::string_view kDecryptFailed =
 inline constexpr std::string_view kEncryptFailed =
     "加密失败：当前内容太大，无法加密。\n\n当前内容没有改变。";
 
+inline constexpr std::string_view kOutOfMemory =
+    "内存不足，无法完成这项操作。\n\n当前内容没有改变。";
+
 }  // namespace vantrel::messages

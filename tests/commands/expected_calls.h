@@ -45,6 +45,9 @@ inline CallMatcher DecryptFailed() {
                           HasSubstr("不是加密"));
 }
 
+inline const std::string kOutOfMemory =
+    "message OK 信息： 内存不足，无法完成这项操作。\n\n当前内容没有改变。";
+
 // Cases print as their name in test output.
 template <typename Case>
 requires requires(const Case& c) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ class FakePlatform final : public Platform {
   std::map<std::string, std::string> failures;
   // Runs inside the next modal call, once: a way to deliver a command while a box is up.
   std::function<void()> duringModal;
+  // A call recorded under this name then throws std::bad_alloc, as when memory runs out.
+  std::string outOfMemoryAt;
 
   std::vector<std::string> calls;
 
@@ -48,13 +51,13 @@ class FakePlatform final : public Platform {
   }
 
   EditContent ReadEditContent() override {
-    calls.push_back("read edit");
+    Record("read edit");
     return content;
   }
 
-  void SetEditContent(std::span<const std::uint8_t> bytes) override {
-    calls.push_back("set edit");
-    content = EditContent{Bytes(bytes.begin(), bytes.end()), 0};
+  void SetEditContent(Bytes bytes) override {
+    Record("set edit");
+    content = EditContent{std::move(bytes), 0};
   }
 
   Answer ShowMessage(std::string_view text, std::string_view title, Buttons buttons) override {
@@ -92,7 +95,7 @@ class FakePlatform final : public Platform {
   }
 
   IoStatus ReadWholeFile(const std::string& path, Bytes& out) override {
-    calls.push_back("read file " + path);
+    Record("read file " + path);
     if (auto failure = failures.find(path); failure != failures.end()) {
       return {false, failure->second};
     }
@@ -149,6 +152,12 @@ class FakePlatform final : public Platform {
     T front = std::move(queue.front());
     queue.pop_front();
     return front;
+  }
+
+  void Record(std::string call) {
+    calls.push_back(std::move(call));
+    if (calls.back() == outOfMemoryAt)
+      throw std::bad_alloc();
   }
 
   void Modal() {

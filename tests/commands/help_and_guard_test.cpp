@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         Reentry{.name = "DuringPasswordPrompt",
                 .script = [](FakePlatform& p) { p.passwords.push_back(std::nullopt); },
                 .command = kCmdEncrypt,
-                .calls = {"read edit", kEncryptPassword}},
+                .calls = {"busy on", "read edit", "busy off", kEncryptPassword}},
         Reentry{.name = "DuringHelpBox",
                 .script = [](FakePlatform&) {},
                 .command = kCmdDecryptionNote,
@@ -135,6 +135,72 @@ INSTANTIATE_TEST_SUITE_P(
                 .viaQueryClose = true,
                 .calls = {kSaveQuestion}}),
     CaseName<Reentry>);
+
+// Memory running out in the middle of a command: the user is told, and the edit box, the flag
+// and the files stay as they were.
+struct OutOfMemory {
+  std::string name{};
+  std::function<void(FakePlatform&)> script{};
+  bool viaQueryClose = false;
+  CommandId command = kCmdNew;
+  std::string failingCall{};
+  Calls calls{};
+};
+
+class OutOfMemoryTest : public ::testing::TestWithParam<OutOfMemory> {};
+
+TEST_P(OutOfMemoryTest, IsToldAndChangesNothing) {
+  const OutOfMemory& c = GetParam();
+  FakePlatform platform;
+  Commands commands(platform);
+  platform.content = EditContent{kText, 0};
+  commands.OnContentChanged();
+  platform.files["C:\\doc.txt"] = ToBytes("on disk");
+  c.script(platform);
+  platform.outOfMemoryAt = c.failingCall;
+  if (c.viaQueryClose) {
+    EXPECT_FALSE(commands.QueryClose());
+  } else {
+    commands.Run(c.command);
+  }
+  EXPECT_THAT(platform.calls, ElementsAreArray(c.calls));
+  EXPECT_EQ(platform.content.bytes, kText);
+  EXPECT_TRUE(commands.modified());
+  EXPECT_EQ(platform.files["C:\\doc.txt"], ToBytes("on disk"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    OutOfMemoryTest,
+    ::testing::Values(OutOfMemory{.name = "OpenShowingTheFile",
+                                  .script = [](FakePlatform& p) { p.paths = {"C:\\doc.txt"}; },
+                                  .command = kCmdOpen,
+                                  .failingCall = "set edit",
+                                  .calls = {"dialog open", "busy on", "read file C:\\doc.txt",
+                                            "set edit", "busy off", kOutOfMemory}},
+                      OutOfMemory{.name = "EncryptShowingTheResult",
+                                  .script = [](FakePlatform& p) { p.QueuePassword("pw"); },
+                                  .command = kCmdEncrypt,
+                                  .failingCall = "set edit",
+                                  .calls = {"busy on", "read edit", "busy off", kEncryptPassword,
+                                            "busy on", "set edit", "busy off", kOutOfMemory}},
+                      OutOfMemory{.name = "SaveReadingTheBox",
+                                  .script = [](FakePlatform& p) { p.paths = {"C:\\doc.txt"}; },
+                                  .command = kCmdSave,
+                                  .failingCall = "read edit",
+                                  .calls = {"dialog save", "busy on", "read edit", "busy off",
+                                            kOutOfMemory}},
+                      OutOfMemory{.name = "SaveBeforeClosing",
+                                  .script =
+                                      [](FakePlatform& p) {
+                                        p.answers = {Answer::kYes};
+                                        p.paths = {"C:\\doc.txt"};
+                                      },
+                                  .viaQueryClose = true,
+                                  .failingCall = "read edit",
+                                  .calls = {kSaveQuestion, "dialog save", "busy on", "read edit",
+                                            "busy off", kOutOfMemory}}),
+    CaseName<OutOfMemory>);
 
 }  // namespace
 }  // namespace vantrel::test

@@ -18,8 +18,10 @@ namespace {
 using test::PrintTo;
 using ::testing::ElementsAreArray;
 
-const Calls kEncryptCalls = {"read edit", kEncryptPassword, "busy on", "set edit", "busy off"};
-const Calls kDecryptCalls = {"read edit", kDecryptPassword, "busy on", "set edit", "busy off"};
+const Calls kEncryptCalls = {"busy on", "read edit", "busy off", kEncryptPassword,
+                             "busy on", "set edit",  "busy off"};
+const Calls kDecryptCalls = {"busy on", "read edit", "busy off", kDecryptPassword,
+                             "busy on", "set edit",  "busy off"};
 
 Bytes Seal(const Bytes& text, const std::string& password) {
   return sealing::seal(text, password, 1);
@@ -191,8 +193,8 @@ Bytes DropLastBlock(Bytes bytes) {
   return bytes;
 }
 
-const Calls kDecryptFailedCalls = {"read edit", kDecryptPassword, "busy on", "busy off",
-                                   DecryptFailed()};
+const Calls kDecryptFailedCalls = {"busy on", "read edit", "busy off",     kDecryptPassword,
+                                   "busy on", "busy off",  DecryptFailed()};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases,
@@ -200,23 +202,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Untouched{.name = "EncryptCancelled",
                                 .command = kCmdEncrypt,
                                 .text = kPlain,
-                                .calls = {"read edit", kEncryptPassword}},
+                                .calls = {"busy on", "read edit", "busy off", kEncryptPassword}},
                       Untouched{.name = "DecryptCancelled",
                                 .command = kCmdDecrypt,
                                 .text = Sealed(),
-                                .calls = {"read edit", kDecryptPassword}},
+                                .calls = {"busy on", "read edit", "busy off", kDecryptPassword}},
                       Untouched{.name = "EncryptPasswordOutsideGbk",
                                 .command = kCmdEncrypt,
                                 .text = kPlain,
                                 .password = "a?",
                                 .unrepresentable = 1,
-                                .calls = {"read edit", kEncryptPassword, PasswordRefused()}},
+                                .calls = {"busy on", "read edit", "busy off", kEncryptPassword,
+                                          PasswordRefused()}},
                       Untouched{.name = "DecryptPasswordOutsideGbk",
                                 .command = kCmdDecrypt,
                                 .text = Sealed(),
                                 .password = "right?",
                                 .unrepresentable = 1,
-                                .calls = {"read edit", kDecryptPassword, PasswordRefused()}},
+                                .calls = {"busy on", "read edit", "busy off", kDecryptPassword,
+                                          PasswordRefused()}},
                       Untouched{.name = "WrongPassword",
                                 .command = kCmdDecrypt,
                                 .text = Sealed(),
@@ -255,7 +259,8 @@ TEST_F(SealCommandsTest, EncryptWarnsBeforeSealingLossyText) {
   platform_.content = EditContent{ToBytes("a?b"), 1};
   platform_.answers = {Answer::kCancel};
   commands_.Run(kCmdEncrypt);
-  EXPECT_THAT(platform_.calls, ElementsAreArray(Calls{"read edit", LossyWarning(1)}));
+  EXPECT_THAT(platform_.calls,
+              ElementsAreArray(Calls{"busy on", "read edit", "busy off", LossyWarning(1)}));
   EXPECT_EQ(Content(), ToBytes("a?b"));
   EXPECT_FALSE(commands_.modified());
 
@@ -263,8 +268,8 @@ TEST_F(SealCommandsTest, EncryptWarnsBeforeSealingLossyText) {
   platform_.answers = {Answer::kOk};
   Run(kCmdEncrypt, "p");
   EXPECT_THAT(platform_.calls,
-              ElementsAreArray(Calls{"read edit", LossyWarning(1), kEncryptPassword, "busy on",
-                                     "set edit", "busy off"}));
+              ElementsAreArray(Calls{"busy on", "read edit", "busy off", LossyWarning(1),
+                                     kEncryptPassword, "busy on", "set edit", "busy off"}));
   EXPECT_EQ(Content(), Seal(ToBytes("a?b"), "p"));
   EXPECT_TRUE(commands_.modified());
 }
