@@ -81,6 +81,28 @@ const GbkTables& Tables() {
   return *tables;
 }
 
+// Calls emit(c) for each character of the text that `bytes` show as, in order.
+template <typename Emit>
+void Decode(std::span<const std::uint8_t> bytes, Emit emit) {
+  const GbkTables& tables = Tables();
+  const std::size_t size = bytes.size();
+  for (std::size_t i = 0; i < size;) {
+    const std::uint8_t b = bytes[i];
+    wchar_t c = tables.single[b];
+    std::size_t used = 1;
+    if (c == 0 && b >= 0x80 && i + 1 < size) {
+      c = tables.pair[static_cast<std::size_t>(b - 0x80) << 8 | bytes[i + 1]];
+      used = 2;
+    }
+    if (c == 0) {
+      c = static_cast<wchar_t>(kPlaceholderFirst + b);
+      used = 1;
+    }
+    emit(c);
+    i += used;
+  }
+}
+
 // Appends the GBK bytes of text; placeholders become their byte when `placeholdersAreBytes`.
 std::size_t Encode(std::wstring_view text,
                    bool placeholdersAreBytes,
@@ -112,27 +134,20 @@ std::size_t Encode(std::wstring_view text,
 
 }  // namespace
 
-std::wstring DecodeGbk(std::span<const std::uint8_t> bytes) {
-  const GbkTables& tables = Tables();
-  std::wstring text(bytes.size(), L'\0');
+std::size_t DecodedLength(std::span<const std::uint8_t> bytes) {
   std::size_t length = 0;
-  const std::size_t size = bytes.size();
-  for (std::size_t i = 0; i < size;) {
-    const std::uint8_t b = bytes[i];
-    wchar_t c = tables.single[b];
-    std::size_t used = 1;
-    if (c == 0 && b >= 0x80 && i + 1 < size) {
-      c = tables.pair[static_cast<std::size_t>(b - 0x80) << 8 | bytes[i + 1]];
-      used = 2;
-    }
-    if (c == 0) {
-      c = static_cast<wchar_t>(kPlaceholderFirst + b);
-      used = 1;
-    }
-    text[length++] = c;
-    i += used;
-  }
-  text.resize(length);
+  Decode(bytes, [&length](wchar_t) { ++length; });
+  return length;
+}
+
+void DecodeGbkInto(std::span<const std::uint8_t> bytes, std::span<wchar_t> out) {
+  auto next = out.begin();
+  Decode(bytes, [&next](wchar_t c) { *next++ = c; });
+}
+
+std::wstring DecodeGbk(std::span<const std::uint8_t> bytes) {
+  std::wstring text(DecodedLength(bytes), L'\0');
+  DecodeGbkInto(bytes, text);
   return text;
 }
 

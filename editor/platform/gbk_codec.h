@@ -23,6 +23,10 @@ namespace vantrel {
 inline constexpr wchar_t kPlaceholderFirst = 0xF700;
 inline constexpr wchar_t kPlaceholderLast = 0xF7FF;
 
+// The number of UTF-16 code units that `bytes` decode to.
+std::size_t DecodedLength(std::span<const std::uint8_t> bytes);
+// Decodes `bytes` into `out`, which holds exactly DecodedLength(bytes) code units.
+void DecodeGbkInto(std::span<const std::uint8_t> bytes, std::span<wchar_t> out);
 std::wstring DecodeGbk(std::span<const std::uint8_t> bytes);
 
 // Edit box text to document bytes. A placeholder, also one the user typed or pasted, becomes

@@ -47,9 +47,11 @@ class Platform {
   virtual ~Platform() = default;
 
   virtual EditContent ReadEditContent() = 0;
-  // Replaces the whole edit box text. The control's own change notifications during the
-  // replacement raise nothing; the caller raises the content-changed event itself.
-  virtual void SetEditContent(std::span<const std::uint8_t> bytes) = 0;
+  // Replaces the whole edit box text. Takes the bytes so that they can be freed before the edit
+  // box lays out the text. The control's own change notifications during the replacement raise
+  // nothing; the caller raises the content-changed event itself. Throws std::bad_alloc, with
+  // the edit box unchanged, when the text does not fit in memory.
+  virtual void SetEditContent(Bytes bytes) = 0;
 
   // A task-modal message box with no owner and no icon.
   virtual Answer ShowMessage(std::string_view text, std::string_view title, Buttons buttons) = 0;

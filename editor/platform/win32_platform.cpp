@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <new>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "editor/platform/busy_cursor.h"
 #include "editor/platform/file_dialog.h"
@@ -42,6 +45,63 @@ Answer ToAnswer(int result, Buttons buttons) {
   }
 }
 
+// A movable local memory block holding a zero-terminated UTF-16 text, the form in which a
+// multi-line edit box takes a text buffer over. Locked while it is being filled; freed unless
+// released to the box.
+class LocalText {
+ public:
+  // Room for `length` characters and the terminating zero. Throws std::bad_alloc.
+  explicit LocalText(std::size_t length)
+      : handle_(LocalAlloc(LMEM_MOVEABLE, (length + 1) * sizeof(wchar_t))) {
+    characters_ = handle_ != nullptr ? static_cast<wchar_t*>(LocalLock(handle_)) : nullptr;
+    if (characters_ == nullptr) {
+      Free();
+      throw std::bad_alloc();
+    }
+    characters_[length] = L'\0';
+    length_ = length;
+  }
+  LocalText(const LocalText&) = delete;
+  LocalText& operator=(const LocalText&) = delete;
+  ~LocalText() { Free(); }
+
+  // The characters, to be filled in before Release.
+  std::span<wchar_t> Characters() const { return {characters_, length_}; }
+
+  // Unlocks the block and gives it up.
+  HLOCAL Release() {
+    LocalUnlock(handle_);
+    characters_ = nullptr;
+    return std::exchange(handle_, nullptr);
+  }
+
+ private:
+  void Free() {
+    if (characters_ != nullptr) {
+      LocalUnlock(handle_);
+    }
+    if (handle_ != nullptr) {
+      LocalFree(handle_);
+    }
+    handle_ = nullptr;
+    characters_ = nullptr;
+  }
+
+  HLOCAL handle_;
+  wchar_t* characters_ = nullptr;
+  std::size_t length_ = 0;
+};
+
+// Makes `text` the buffer of the multi-line edit box and frees the buffer the box had, which
+// EM_GETHANDLE hands over to us.
+void GiveBuffer(HWND editBox, LocalText& text) {
+  const auto old = reinterpret_cast<HLOCAL>(SendMessageW(editBox, EM_GETHANDLE, 0, 0));
+  SendMessageW(editBox, EM_SETHANDLE, reinterpret_cast<WPARAM>(text.Release()), 0);
+  if (old != nullptr) {
+    LocalFree(old);
+  }
+}
+
 // Sets a flag for the lifetime of the scope, restoring it however the scope ends.
 class FlagScope {
  public:
@@ -68,10 +128,18 @@ EditContent Win32Platform::ReadEditContent() {
   return EncodeGbk(text);
 }
 
-void Win32Platform::SetEditContent(std::span<const std::uint8_t> bytes) {
-  const std::wstring text = DecodeGbk(bytes);
+// The text is decoded straight into a buffer that the edit box then takes over as its own, so
+// the document never exists as a third copy in between. The bytes go once decoded, and the box
+// is emptied before it gets the new text, so that it lays the new text out with the old one's
+// layout already freed; nothing is touched until the new text is complete.
+void Win32Platform::SetEditContent(Bytes bytes) {
+  LocalText text(DecodedLength(bytes));
+  DecodeGbkInto(bytes, text.Characters());
+  Bytes().swap(bytes);
+  LocalText empty(0);
   const FlagScope setting(settingContent_);
-  SendMessageW(editBox_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  GiveBuffer(editBox_, empty);
+  GiveBuffer(editBox_, text);
 }
 
 Answer Win32Platform::ShowMessage(std::string_view text, std::string_view title, Buttons buttons) {

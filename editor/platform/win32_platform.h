@@ -21,7 +21,7 @@ class Win32Platform final : public Platform {
   bool settingContent() const { return settingContent_; }
 
   EditContent ReadEditContent() override;
-  void SetEditContent(std::span<const std::uint8_t> bytes) override;
+  void SetEditContent(Bytes bytes) override;
   Answer ShowMessage(std::string_view text, std::string_view title, Buttons buttons) override;
   std::optional<PasswordEntry> AskPassword(std::string_view prompt,
                                            std::string_view title) override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "editor/platform/win32_platform.h"
@@ -12,7 +13,8 @@ namespace {
 
 using test::TestWindow;
 
-// Records the platform's settingContent() whenever the EDIT control receives WM_SETTEXT.
+// Records the platform's settingContent() whenever the EDIT control is given new text, by
+// WM_SETTEXT or by taking over a buffer (EM_SETHANDLE).
 class SetTextSpy {
  public:
   SetTextSpy(HWND edit, const Win32Platform& platform) : edit_(edit), platform_(platform) {
@@ -38,7 +40,7 @@ class SetTextSpy {
 
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<SetTextSpy*>(GetPropW(window, kProp));
-    if (message == WM_SETTEXT) {
+    if (message == WM_SETTEXT || message == EM_SETHANDLE) {
       self->seen.push_back(self->platform_.settingContent());
     }
     return CallWindowProcW(self->original_, window, message, wParam, lParam);
@@ -57,7 +59,10 @@ TEST(EditContentTest, ChangeNotificationsDuringSettingAreMarked) {
   SetTextSpy spy(window.edit(), platform);
 
   platform.SetEditContent(Bytes{'a', 'b', 0xC4, 0xE3});
-  EXPECT_EQ(spy.seen, std::vector<bool>{true});
+  ASSERT_FALSE(spy.seen.empty());
+  for (const bool duringSetting : spy.seen) {
+    EXPECT_TRUE(duringSetting);
+  }
   EXPECT_FALSE(platform.settingContent());
   for (const bool duringSetting : changes) {
     EXPECT_TRUE(duringSetting);
@@ -78,6 +83,39 @@ TEST(EditContentTest, EmptyBytesEmptyTheBox) {
   const EditContent content = platform.ReadEditContent();
   EXPECT_TRUE(content.bytes.empty());
   EXPECT_EQ(content.unrepresentable, 0u);
+}
+
+// The box takes each new text over as its own buffer; it must stay a normal edit box: the
+// text exact, the caret at the start, nothing to undo, and typing and replacing still work.
+TEST(EditContentTest, ReplacedTextBehavesAsTyped) {
+  TestWindow window;
+  Win32Platform platform(window.window(), window.edit());
+  SetWindowTextW(window.edit(), L"typed before");
+  SendMessageW(window.edit(), EM_SETSEL, 5, 5);
+
+  struct Case {
+    std::wstring text;
+    Bytes bytes;
+  };
+  Case large{std::wstring(20000, L'\u4F60'), {}};
+  for (std::size_t i = 0; i < large.text.size(); ++i)
+    large.bytes.insert(large.bytes.end(), {0xC4, 0xE3});
+  const Case cases[] = {large, {L"ab\r\ncd", {'a', 'b', '\r', '\n', 'c', 'd'}}, {L"", {}}};
+  for (const Case& c : cases) {
+    platform.SetEditContent(c.bytes);
+    EXPECT_EQ(window.EditText(), c.text);
+    EXPECT_EQ(SendMessageW(window.edit(), EM_GETSEL, 0, 0), 0);
+    EXPECT_FALSE(SendMessageW(window.edit(), EM_CANUNDO, 0, 0));
+    EXPECT_EQ(platform.ReadEditContent().bytes, c.bytes);
+  }
+
+  platform.SetEditContent(Bytes{'x', 'y'});
+  SendMessageW(window.edit(), EM_SETSEL, 1, 1);
+  SendMessageW(window.edit(), EM_REPLACESEL, TRUE,
+               reinterpret_cast<LPARAM>(std::wstring(5000, L'z').c_str()));
+  EXPECT_EQ(window.EditText(), L"x" + std::wstring(5000, L'z') + L"y");
+  EXPECT_TRUE(SendMessageW(window.edit(), EM_UNDO, 0, 0));
+  EXPECT_EQ(window.EditText(), L"xy");
 }
 
 TEST(EditContentTest, TypedCharactersGbkCannotHoldAreCounted) {
