@@ -1,5 +1,7 @@
 #include "tests/e2e/harness.h"
 
+#include <psapi.h>
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -224,6 +226,22 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   RemoveTree(path_);
+}
+
+std::optional<ProcessMemory> MemoryOf(DWORD processId) {
+  constexpr double kMiB = 1024.0 * 1024.0;
+  Handle process(
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  if (!process ||
+      !GetProcessMemoryInfo(process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                            sizeof counters)) {
+    return std::nullopt;
+  }
+  return ProcessMemory{static_cast<double>(counters.WorkingSetSize) / kMiB,
+                       static_cast<double>(counters.PeakWorkingSetSize) / kMiB,
+                       static_cast<double>(counters.PrivateUsage) / kMiB};
 }
 
 std::wstring ClassName(HWND window) {

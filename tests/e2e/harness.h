@@ -85,6 +85,14 @@ void PressButton(HWND dialog, int id);
 // Waits until the window is destroyed.
 bool WaitClosed(HWND window);
 
+// Memory of a running process, in MiB.
+struct ProcessMemory {
+  double workingSet = 0;
+  double peakWorkingSet = 0;
+  double privateBytes = 0;  // Wine gives 0 for another process
+};
+std::optional<ProcessMemory> MemoryOf(DWORD processId);
+
 // The keyboard, through SendInput, to whatever window has the focus.
 void TypeText(std::wstring_view text);
 void PressKey(WORD key, bool shift = false);

@@ -2,8 +2,6 @@
 // the text back, the sealed form never drifts, and the editor's memory does not creep up.
 #include <windows.h>
 
-#include <psapi.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,25 +35,6 @@ const std::wstring kEncryptTitle = Wide("输入加密密码");
 const std::wstring kEncryptLabel = Wide("请输入加密密码：");
 const std::wstring kDecryptTitle = Wide("输入解密密码");
 const std::wstring kDecryptLabel = Wide("请输入解密密码：");
-
-struct Memory {
-  double workingSet = 0;    // MiB
-  double privateBytes = 0;  // printed only: Wine gives 0 for another process
-};
-
-std::optional<Memory> MemoryOf(DWORD processId) {
-  Handle process(
-      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, processId));
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  if (!process ||
-      !GetProcessMemoryInfo(process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                            sizeof counters)) {
-    return std::nullopt;
-  }
-  return Memory{static_cast<double>(counters.WorkingSetSize) / kMiB,
-                static_cast<double>(counters.PrivateUsage) / kMiB};
-}
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -105,7 +84,7 @@ TEST_F(Soak, FiftyRoundsOfEncryptAndDecryptOnFourMiB) {
               text.size(), SecondsSince(start));
 
   std::wstring sealedText;
-  std::optional<Memory> settled;
+  std::optional<ProcessMemory> settled;
   double encryptSeconds = 0;
   double decryptSeconds = 0;
   const auto soakStart = std::chrono::steady_clock::now();
@@ -133,7 +112,7 @@ TEST_F(Soak, FiftyRoundsOfEncryptAndDecryptOnFourMiB) {
     if (round == std::min(kSettledRound, rounds))
       settled = MemoryOf(editor().processId());
   }
-  const std::optional<Memory> last = MemoryOf(editor().processId());
+  const std::optional<ProcessMemory> last = MemoryOf(editor().processId());
   const double total = SecondsSince(soakStart);
   ASSERT_TRUE(settled && last) << "no memory figures for the editor";
   std::printf("[ soak ] %d rounds in %.0f s: Encrypt %.2f s and Decrypt %.2f s a round\n", rounds,

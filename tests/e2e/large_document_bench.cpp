@@ -1,0 +1,249 @@
+// How long Open, Encrypt, Decrypt and Save take on documents of several MiB in the real editor,
+// against the edit control's own work: WM_SETTEXT of the same text into a bare EDIT control of
+// the editor's class, styles, font and size, here in the driver's process, in the same run.
+// Encrypt leaves the sealed text in the box, so it is set against that text; its ratio to the
+// plain document is printed beside. Sizes: VANTREL_BENCH_MIB, a comma-separated list of MiB.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/command_ids.h"
+#include "editor/platform/gbk_codec.h"
+#include "sealing/seal.h"
+#include "tests/e2e/scenario.h"
+
+namespace e2e {
+namespace {
+
+using vantrel::kCmdDecrypt;
+using vantrel::kCmdEncrypt;
+using vantrel::kCmdOpen;
+using vantrel::kCmdSave;
+
+// Under Wine the edit control takes about 80 s to lay out each MiB of sealed text.
+constexpr std::chrono::minutes kLongStep{60};
+constexpr double kMiB = 1024.0 * 1024.0;
+
+const std::wstring kEncryptTitle = Wide("输入加密密码");
+const std::wstring kEncryptLabel = Wide("请输入加密密码：");
+const std::wstring kDecryptTitle = Wide("输入解密密码");
+const std::wstring kDecryptLabel = Wide("请输入解密密码：");
+
+std::vector<int> SizesInMiB() {
+  const char* list = std::getenv("VANTREL_BENCH_MIB");
+  std::istringstream in(list != nullptr && *list != '\0' ? list : "1,4,16");
+  std::vector<int> sizes;
+  for (std::string item; std::getline(in, item, ',');)
+    sizes.push_back(std::atoi(item.c_str()));
+  return sizes;
+}
+
+// Open, Save and the control alone with the document are cheap enough to repeat; each figure is
+// the median of VANTREL_BENCH_REPEAT runs (default 3), taken in turns so that a change in the
+// machine's load hits them alike. Encrypt and Decrypt run once: showing sealed text is slow.
+int Repetitions() {
+  const char* value = std::getenv("VANTREL_BENCH_REPEAT");
+  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 3;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The EDIT class the editor gets: its own manifest, taken from its program file, selects the
+// same common controls version.
+class EditorActivationContext {
+ public:
+  EditorActivationContext() {
+    ACTCTXW context{};
+    context.cbSize = sizeof context;
+    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    context.lpSource = GetSettings().editorPath.c_str();
+    context.lpResourceName = CREATEPROCESS_MANIFEST_RESOURCE_ID;
+    handle_ = CreateActCtxW(&context);
+    EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << "no manifest in the editor: " << GetLastError();
+    if (handle_ != INVALID_HANDLE_VALUE && !ActivateActCtx(handle_, &cookie_))
+      ADD_FAILURE() << "ActivateActCtx: " << GetLastError();
+  }
+  EditorActivationContext(const EditorActivationContext&) = delete;
+  EditorActivationContext& operator=(const EditorActivationContext&) = delete;
+  ~EditorActivationContext() {
+    if (cookie_ != 0)
+      DeactivateActCtx(0, cookie_);
+    if (handle_ != INVALID_HANDLE_VALUE)
+      ReleaseActCtx(handle_);
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  ULONG_PTR cookie_ = 0;
+};
+
+struct ControlRun {
+  double seconds = 0;
+  double workingSetGrowth = 0;  // MiB the driver's working set grew while the text was in
+};
+
+// WM_SETTEXT of `text` into a fresh edit control set up as the editor's: the same class,
+// styles, extended style, font, length limit and outer size, in a shown window.
+ControlRun EditControlAlone(const std::wstring& text, SIZE size) {
+  const EditorActivationContext context;
+  HWND frame = CreateWindowExW(0, L"STATIC", L"baseline", WS_OVERLAPPEDWINDOW, 0, 0, size.cx,
+                               size.cy, nullptr, nullptr, nullptr, nullptr);
+  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | ES_LEFT |
+                                  ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                              0, 0, size.cx, size.cy, frame, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(frame && edit) << "cannot create the baseline edit control";
+  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+  SendMessageW(edit, EM_LIMITTEXT, 0, 0);
+  ShowWindow(frame, SW_SHOWNOACTIVATE);
+  UpdateWindow(frame);
+  const std::optional<ProcessMemory> before = MemoryOf(GetCurrentProcessId());
+  const auto start = Clock::now();
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  ControlRun run{SecondsSince(start)};
+  const std::optional<ProcessMemory> after = MemoryOf(GetCurrentProcessId());
+  if (before && after)
+    run.workingSetGrowth = after->workingSet - before->workingSet;
+  DestroyWindow(frame);
+  return run;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::string List(const std::vector<double>& values) {
+  std::string list;
+  for (const double value : values) {
+    char item[32];
+    std::snprintf(item, sizeof item, "%s%.2f", list.empty() ? "" : " ", value);
+    list += item;
+  }
+  return list;
+}
+
+SIZE OuterSize(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+class LargeDocument : public EditorTest, public testing::WithParamInterface<int> {
+ protected:
+  // Confirms `path` in the file dialog of `command` and returns the seconds until the editor
+  // is idle again.
+  double TimeFileCommand(unsigned short command, const std::wstring& path) {
+    editor().Command(command);
+    HWND dialog = editor().WaitFileDialog();
+    EXPECT_TRUE(dialog) << "no file dialog";
+    const auto start = Clock::now();
+    EXPECT_TRUE(ChooseFile(dialog, path));
+    EXPECT_TRUE(WaitClosed(dialog));
+    EXPECT_TRUE(editor().WaitIdle(kLongStep)) << "the editor stayed busy";
+    return SecondsSince(start);
+  }
+
+  // Types the password into the prompt of `command` and returns the seconds from Enter until
+  // the editor is idle again.
+  double TimeSealCommand(unsigned short command, std::wstring_view password) {
+    editor().Command(command);
+    HWND prompt = editor().WaitPasswordPrompt();
+    EXPECT_TRUE(prompt) << "no password prompt";
+    const bool seal = command == kCmdEncrypt;
+    EXPECT_EQ(WindowText(prompt), seal ? kEncryptTitle : kDecryptTitle);
+    EXPECT_EQ(WindowText(GetDlgItem(prompt, vantrel::kIdPasswordLabel)),
+              seal ? kEncryptLabel : kDecryptLabel);
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == prompt; }));
+    TypeText(password);
+    HWND entry = GetDlgItem(prompt, vantrel::kIdPasswordEntry);
+    EXPECT_TRUE(WaitUntil([&] {
+      return SendMessageW(entry, WM_GETTEXTLENGTH, 0, 0) == static_cast<LRESULT>(password.size());
+    }));
+    const auto start = Clock::now();
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(WaitClosed(prompt));
+    EXPECT_TRUE(editor().WaitIdle(kLongStep)) << "the editor stayed busy";
+    return SecondsSince(start);
+  }
+};
+
+TEST_P(LargeDocument, CommandsAgainstTheEditControlAlone) {
+  const std::size_t documentBytes = static_cast<std::size_t>(GetParam()) << 20;
+  const std::wstring text = MixedLines(documentBytes);
+  const Bytes bytes = Gbk(text);
+  const std::wstring password = Wide("大文档 bench-7");
+  const Bytes gbkPassword = Gbk(password);
+  const Bytes sealed = sealing::seal(
+      bytes,
+      std::string_view(reinterpret_cast<const char*>(gbkPassword.data()), gbkPassword.size()), 1);
+  const std::wstring sealedText = vantrel::DecodeGbk(sealed);
+  const std::wstring source = dir_.File(L"document.txt");
+  ASSERT_TRUE(WriteFileBytes(source, bytes));
+  const SIZE editSize = OuterSize(editor().editBox());
+
+  std::vector<double> control;
+  std::vector<double> open;
+  double controlMemory = 0;
+  for (int run = 0; run < Repetitions(); ++run) {
+    const ControlRun alone = EditControlAlone(text, editSize);
+    control.push_back(alone.seconds);
+    controlMemory = std::max(controlMemory, alone.workingSetGrowth);
+    open.push_back(TimeFileCommand(kCmdOpen, source));
+    ASSERT_TRUE(SameText(editor().Text(), text)) << "after Open";
+  }
+
+  const double sealedControl = EditControlAlone(sealedText, editSize).seconds;
+  const double encrypt = TimeSealCommand(kCmdEncrypt, password);
+  ASSERT_TRUE(SameText(editor().Text(), sealedText)) << "after Encrypt";
+  const double decrypt = TimeSealCommand(kCmdDecrypt, password);
+  ASSERT_TRUE(SameText(editor().Text(), text)) << "after Decrypt";
+
+  std::vector<double> save;
+  for (int run = 0; run < Repetitions(); ++run) {
+    const std::wstring saved = dir_.File(L"saved" + std::to_wstring(run) + L".txt");
+    save.push_back(TimeFileCommand(kCmdSave, saved));
+    ASSERT_TRUE(SameBytes(ReadFileBytes(saved), bytes)) << "the saved file";
+  }
+  const std::optional<ProcessMemory> memory = MemoryOf(editor().processId());
+  ASSERT_TRUE(memory) << "no memory figures for the editor";
+
+  const double mib = static_cast<double>(bytes.size()) / kMiB;
+  const double plainControl = Median(control);
+  std::printf(
+      "[ bench ] %.0f MiB document: %zu bytes, %zu characters (sealed: %zu characters)\n"
+      "[ bench ]   control alone, document: %.2f s (runs: %s); its working set grew %.1f MiB\n"
+      "[ bench ]   control alone, sealed text: %.2f s\n"
+      "[ bench ]   Open    %8.2f s  %5.2fx the control (target 1.15x; runs: %s)\n"
+      "[ bench ]   Encrypt %8.2f s  %5.2fx the control with the sealed text (target 1.15x); "
+      "%.1fx with the document\n"
+      "[ bench ]   Decrypt %8.2f s  %5.2fx the control (target 1.15x)\n"
+      "[ bench ]   Save    %8.2f s  %5.2fx the control (target 0.2x; runs: %s)\n"
+      "[ bench ]   editor's peak working set %.1f MiB: %.1fx the document (target under 10x)\n",
+      mib, bytes.size(), text.size(), sealedText.size(), plainControl, List(control).c_str(),
+      controlMemory, sealedControl, Median(open), Median(open) / plainControl, List(open).c_str(),
+      encrypt, encrypt / sealedControl, encrypt / plainControl, decrypt, decrypt / plainControl,
+      Median(save), Median(save) / plainControl, List(save).c_str(), memory->peakWorkingSet,
+      memory->peakWorkingSet / mib);
+}
+
+std::string SizeName(const testing::TestParamInfo<int>& size) {
+  return std::to_string(size.param) + "MiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeDocument, testing::ValuesIn(SizesInMiB()), SizeName);
+
+}  // namespace
+}  // namespace e2e
