@@ -383,7 +383,11 @@ bool Editor::Sync() const {
 }
 
 bool Editor::WaitIdle(std::chrono::milliseconds timeout) const {
-  return WaitUntil([&] { return Sync(); }, timeout);
+  // One send that waits, answered as soon as the editor's thread reads its messages again. No
+  // polling: every poll is a call to the wineserver, which the busy editor needs as well.
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL,
+                             static_cast<UINT>(timeout.count()), &result) != 0;
 }
 
 bool Editor::Running() const {
