@@ -28,7 +28,7 @@ using vantrel::kCmdEncrypt;
 using vantrel::kCmdOpen;
 using vantrel::kCmdSave;
 
-// Under Wine the edit control takes about 80 s to lay out each MiB of sealed text.
+// Under Wine the edit control may take a minute or more to lay out each MiB of sealed text.
 constexpr std::chrono::minutes kLongStep{60};
 constexpr double kMiB = 1024.0 * 1024.0;
 

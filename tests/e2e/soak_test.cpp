@@ -26,9 +26,10 @@ std::size_t FromEnvironment(const char* name, std::size_t fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? std::strtoull(value, nullptr, 10) : fallback;
 }
-// Under Wine the word-wrapping edit box takes about 50 s to show each MiB of sealed text (its
-// lines run for tens of kilobytes between line breaks), so one step may take minutes.
-constexpr std::chrono::seconds kBigStep{600};
+// Under Wine the word-wrapping edit box takes about 90 s to lay out each MiB of sealed text:
+// its script changes at almost every character (control characters, placeholders, Chinese and
+// Latin in turn) and every run of a script costs a font lookup. One step may take many minutes.
+constexpr std::chrono::seconds kBigStep{1800};
 constexpr double kMiB = 1024.0 * 1024.0;
 
 const std::wstring kEncryptTitle = Wide("输入加密密码");
