@@ -21,10 +21,6 @@ const std::wstring kOpenFailed = Wide("无法打开文件：");
 const std::wstring kSaveFailed = Wide("无法保存文件：");
 const std::wstring kLossyWarning = Wide("当前内容中有 ");
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 class Faults : public EditorTest {
  protected:
   // Waits for the failure message that starts with `heading` and names `name`, prints it and

@@ -17,7 +17,6 @@
 
 #include "editor/command_ids.h"
 #include "editor/platform/gbk_codec.h"
-#include "sealing/seal.h"
 #include "tests/e2e/scenario.h"
 
 namespace e2e {
@@ -31,11 +30,6 @@ using vantrel::kCmdSave;
 // Under Wine the edit control may take a minute or more to lay out each MiB of sealed text.
 constexpr std::chrono::minutes kLongStep{60};
 constexpr double kMiB = 1024.0 * 1024.0;
-
-const std::wstring kEncryptTitle = Wide("输入加密密码");
-const std::wstring kEncryptLabel = Wide("请输入加密密码：");
-const std::wstring kDecryptTitle = Wide("输入解密密码");
-const std::wstring kDecryptLabel = Wide("请输入解密密码：");
 
 std::vector<int> SizesInMiB() {
   const char* list = std::getenv("VANTREL_BENCH_MIB");
@@ -55,10 +49,6 @@ int Repetitions() {
 }
 
 using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // The EDIT class the editor gets: its own manifest, taken from its program file, selects the
 // same common controls version.
@@ -185,10 +175,7 @@ TEST_P(LargeDocument, CommandsAgainstTheEditControlAlone) {
   const std::wstring text = MixedLines(documentBytes);
   const Bytes bytes = Gbk(text);
   const std::wstring password = Wide("大文档 bench-7");
-  const Bytes gbkPassword = Gbk(password);
-  const Bytes sealed = sealing::seal(
-      bytes,
-      std::string_view(reinterpret_cast<const char*>(gbkPassword.data()), gbkPassword.size()), 1);
+  const Bytes sealed = SealedAs(bytes, password);
   const std::wstring sealedText = vantrel::DecodeGbk(sealed);
   const std::wstring source = dir_.File(L"document.txt");
   ASSERT_TRUE(WriteFileBytes(source, bytes));

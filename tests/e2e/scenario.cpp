@@ -1,5 +1,7 @@
 #include "tests/e2e/scenario.h"
 
+#include "sealing/seal.h"
+
 namespace e2e {
 namespace {
 
@@ -36,6 +38,12 @@ std::wstring MixedLines(std::size_t minBytes) {
     text += row;
   }
   return text;
+}
+
+Bytes SealedAs(const Bytes& data, std::wstring_view password) {
+  const Bytes gbk = Gbk(password);
+  return sealing::seal(data,
+                       std::string_view(reinterpret_cast<const char*>(gbk.data()), gbk.size()), 1);
 }
 
 testing::AssertionResult SameText(const std::optional<std::wstring>& shown,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,16 @@
 
 namespace e2e {
 
+// The password prompts of Encrypt and Decrypt: title and label.
+inline const std::wstring kEncryptTitle = Wide("输入加密密码");
+inline const std::wstring kEncryptLabel = Wide("请输入加密密码：");
+inline const std::wstring kDecryptTitle = Wide("输入解密密码");
+inline const std::wstring kDecryptLabel = Wide("请输入解密密码：");
+
+inline double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Names a parameterised case after the `name` field of its row.
 template <typename Row>
 std::string RowName(const testing::TestParamInfo<Row>& row) {
@@ -21,6 +32,9 @@ std::string RowName(const testing::TestParamInfo<Row>& row) {
 // A document of CRLF lines of about 80 characters, Chinese and ASCII mixed, whose GBK form is
 // at least `minBytes` long. Every line differs, so a lost or repeated line shows.
 std::wstring MixedLines(std::size_t minBytes);
+
+// What the editor's Encrypt makes of `data` under `password` typed into its prompt.
+Bytes SealedAs(const Bytes& data, std::wstring_view password);
 
 // Comparisons that name the first difference instead of printing megabytes.
 testing::AssertionResult SameText(const std::optional<std::wstring>& shown,

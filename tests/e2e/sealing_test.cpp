@@ -14,10 +14,6 @@ using vantrel::kCmdDecrypt;
 using vantrel::kCmdEncrypt;
 using vantrel::kCmdNew;
 
-const std::wstring kEncryptTitle = Wide("输入加密密码");
-const std::wstring kEncryptLabel = Wide("请输入加密密码：");
-const std::wstring kDecryptTitle = Wide("输入解密密码");
-const std::wstring kDecryptLabel = Wide("请输入解密密码：");
 const std::wstring kMessageTitle = Wide("信息：");
 const std::wstring kDecryptFailed = Wide("解密失败");
 

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "sealing/seal.h"
 #include "tests/e2e/scenario.h"
 
 namespace e2e {
@@ -31,15 +30,6 @@ std::size_t FromEnvironment(const char* name, std::size_t fallback) {
 // Latin in turn) and every run of a script costs a font lookup. One step may take many minutes.
 constexpr std::chrono::seconds kBigStep{1800};
 constexpr double kMiB = 1024.0 * 1024.0;
-
-const std::wstring kEncryptTitle = Wide("输入加密密码");
-const std::wstring kEncryptLabel = Wide("请输入加密密码：");
-const std::wstring kDecryptTitle = Wide("输入解密密码");
-const std::wstring kDecryptLabel = Wide("请输入解密密码：");
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 class Soak : public EditorTest {
  protected:
@@ -69,10 +59,7 @@ TEST_F(Soak, FiftyRoundsOfEncryptAndDecryptOnFourMiB) {
   const std::wstring text = MixedLines(documentBytes);
   const Bytes bytes = Gbk(text);
   const std::wstring password = Wide("长期测试密码 soak-42");
-  const Bytes gbkPassword = Gbk(password);
-  const Bytes sealed = sealing::seal(
-      bytes,
-      std::string_view(reinterpret_cast<const char*>(gbkPassword.data()), gbkPassword.size()), 1);
+  const Bytes sealed = SealedAs(bytes, password);
   const std::wstring source = dir_.File(L"document.txt");
   const std::wstring sealedPath = dir_.File(L"sealed.txt");
   ASSERT_TRUE(WriteFileBytes(source, bytes));
