@@ -97,8 +97,13 @@ TEST_F(Soak, FiftyRoundsOfEncryptAndDecryptOnFourMiB) {
     decryptSeconds += SecondsSince(start);
     ASSERT_TRUE(SameText(editor().Text(), text)) << "text after round " << round;
 
+    const std::optional<ProcessMemory> now = MemoryOf(editor().processId());
     if (round == std::min(kSettledRound, rounds))
-      settled = MemoryOf(editor().processId());
+      settled = now;
+    // One line a round, so a slowdown or a creeping working set shows while the run goes on.
+    std::printf("[ soak ] round %d at %.0f s: working set %.1f MiB\n", round,
+                SecondsSince(soakStart), now ? now->workingSet : -1.0);
+    std::fflush(stdout);
   }
   const std::optional<ProcessMemory> last = MemoryOf(editor().processId());
   const double total = SecondsSince(soakStart);
