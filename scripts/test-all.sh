@@ -11,7 +11,10 @@ cmake --workflow --preset native
 cmake --workflow --preset native-asan
 bash scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-30}"
 
+# Built before Wine starts: wine_up keeps this shell to one CPU.
+cmake --preset mingw
+cmake --build --preset mingw
 source scripts/wine-env.sh
 trap wine_down EXIT
 VANTREL_OWN_DISPLAY=1 wine_up "$PWD/build/wine"
-cmake --workflow --preset mingw
+ctest --preset mingw

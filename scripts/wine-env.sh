@@ -1,6 +1,7 @@
 # Sourced by the run and test scripts: a virtual display and a Wine prefix of the project's own.
-#   wine_up DIR   start Xvfb (unless a display is given), make or reuse the prefix DIR/prefix,
-#                 start a persistent wineserver and warm it; exports DISPLAY and WINEPREFIX
+#   wine_up DIR   keep this shell to one CPU, start Xvfb (unless a display is given), make or
+#                 reuse the prefix DIR/prefix, start a persistent wineserver and warm it;
+#                 exports DISPLAY and WINEPREFIX
 #   wine_down     stop every Wine process of the prefix and the Xvfb this script started
 # The prefix is made once (about 10 s) and reused; it never touches the user's own ~/.wine.
 
@@ -46,11 +47,25 @@ _vantrel_make_prefix() {
   touch "$prefix/.vantrel-ready"
 }
 
+# Every Wine process asks the wineserver for nearly every window and drawing call and waits for
+# its answer. When the two run on different CPUs each answer must wake the other CPU, which on a
+# virtual machine costs far more than the call itself: laying out a long document in the edit
+# box took ten times as long. So this shell, and the display, the server and every Wine
+# process it starts, keep to one CPU. Build before calling wine_up, with all of them.
+_vantrel_keep_to_one_cpu() {
+  command -v taskset >/dev/null || return 0
+  local cpus
+  cpus=$(taskset -pc $$ 2>/dev/null) || return 0
+  cpus=${cpus##*: }
+  taskset -pc "${cpus%%[-,]*}" $$ >/dev/null
+}
+
 wine_up() {
   local dir=$1
   local source_dir
   source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
   command -v wine >/dev/null || { echo "wine-env: wine is not installed" >&2; return 1; }
+  _vantrel_keep_to_one_cpu
   if [ -z "${DISPLAY:-}" ] || [ -n "${VANTREL_OWN_DISPLAY:-}" ]; then
     command -v Xvfb >/dev/null || { echo "wine-env: Xvfb is not installed" >&2; return 1; }
     _vantrel_start_xvfb || return 1

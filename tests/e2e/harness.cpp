@@ -232,16 +232,11 @@ std::optional<ProcessMemory> MemoryOf(DWORD processId) {
   constexpr double kMiB = 1024.0 * 1024.0;
   Handle process(
       OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, processId));
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  if (!process ||
-      !GetProcessMemoryInfo(process.get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                            sizeof counters)) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  if (!process || !GetProcessMemoryInfo(process.get(), &counters, sizeof counters))
     return std::nullopt;
-  }
   return ProcessMemory{static_cast<double>(counters.WorkingSetSize) / kMiB,
-                       static_cast<double>(counters.PeakWorkingSetSize) / kMiB,
-                       static_cast<double>(counters.PrivateUsage) / kMiB};
+                       static_cast<double>(counters.PeakWorkingSetSize) / kMiB};
 }
 
 std::wstring ClassName(HWND window) {

@@ -89,7 +89,6 @@ bool WaitClosed(HWND window);
 struct ProcessMemory {
   double workingSet = 0;
   double peakWorkingSet = 0;
-  double privateBytes = 0;  // Wine gives 0 for another process
 };
 std::optional<ProcessMemory> MemoryOf(DWORD processId);
 

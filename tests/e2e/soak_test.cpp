@@ -111,10 +111,8 @@ TEST_F(Soak, FiftyRoundsOfEncryptAndDecryptOnFourMiB) {
   std::printf("[ soak ] %d rounds in %.0f s: Encrypt %.2f s and Decrypt %.2f s a round\n", rounds,
               total, encryptSeconds / rounds, decryptSeconds / rounds);
   std::printf(
-      "[ soak ] working set %.1f MiB after round %d, %.1f MiB after round %d; "
-      "private %.1f MiB, %.1f MiB\n",
-      settled->workingSet, kSettledRound, last->workingSet, rounds, settled->privateBytes,
-      last->privateBytes);
+      "[ soak ] working set %.1f MiB after round %d, %.1f MiB after round %d, peak %.1f MiB\n",
+      settled->workingSet, kSettledRound, last->workingSet, rounds, last->peakWorkingSet);
   // Noise: a tenth of the figure, and at least the size of one copy of the document.
   const double allowed =
       std::max(settled->workingSet / 10, static_cast<double>(documentBytes) / kMiB);
