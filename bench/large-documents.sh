@@ -2,8 +2,8 @@
 # Builds the editor and the end-to-end driver, then times Open, Encrypt, Decrypt and Save of
 # large documents in the real editor under Wine, each against the edit control alone in the
 # same run (tests/e2e/large_document_bench.cpp), and prints the ratios.
-# Usage: bench/large-documents.sh [MiB,...]   (default 1,4,16; the 16 MiB run takes about
-# 45 minutes, most of it Wine's edit control laying out the sealed text)
+# Usage: bench/large-documents.sh [MiB,...]   (default 1,4,16; the whole run takes about
+# 10 minutes, most of it Wine's edit control laying out the sealed text)
 # Env: VANTREL_BENCH_REPEAT=3 runs of each repeatable step.
 set -euo pipefail
 cd "$(dirname "$0")/.."

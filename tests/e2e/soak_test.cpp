@@ -25,9 +25,10 @@ std::size_t FromEnvironment(const char* name, std::size_t fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? std::strtoull(value, nullptr, 10) : fallback;
 }
-// Under Wine the word-wrapping edit box takes about 90 s to lay out each MiB of sealed text:
-// its script changes at almost every character (control characters, placeholders, Chinese and
-// Latin in turn) and every run of a script costs a font lookup. One step may take many minutes.
+// Under Wine the word-wrapping edit box takes about 10 s to lay out each MiB of sealed text, and
+// ten times as long when Wine is not kept to one CPU: its script changes at almost every
+// character (control characters, placeholders, Chinese and Latin in turn) and every run of a
+// script costs a font lookup. One step may take many minutes.
 constexpr std::chrono::seconds kBigStep{1800};
 constexpr double kMiB = 1024.0 * 1024.0;
 
