@@ -146,28 +146,58 @@ class LargeDocument : public EditorTest, public testing::WithParamInterface<int>
     return SecondsSince(start);
   }
 
-  // Types the password into the prompt of `command` and returns the seconds from Enter until
-  // the editor is idle again.
-  double TimeSealCommand(unsigned short command, std::wstring_view password) {
+  // Seconds from `command` until its password prompt is up; the editor reads and encodes the
+  // edit box before it shows the prompt.
+  double TimeUntilPrompt(unsigned short command) {
+    const auto start = Clock::now();
     editor().Command(command);
-    HWND prompt = editor().WaitPasswordPrompt();
-    EXPECT_TRUE(prompt) << "no password prompt";
+    prompt_ = editor().WaitPasswordPrompt();
+    const double seconds = SecondsSince(start);
+    EXPECT_TRUE(prompt_) << "no password prompt";
+    return seconds;
+  }
+
+  // The prompt's own cost, which the edit control alone does not pay: Encrypt of the empty
+  // document has nothing to read. Each prompt is cancelled, which changes nothing.
+  std::vector<double> PromptAlone() {
+    std::vector<double> runs;
+    for (int run = 0; run < Repetitions(); ++run) {
+      runs.push_back(TimeUntilPrompt(kCmdEncrypt));
+      PostMessageW(prompt_, WM_COMMAND, IDCANCEL, 0);
+      EXPECT_TRUE(WaitClosed(prompt_));
+    }
+    return runs;
+  }
+
+  struct SealTiming {
+    double reading = 0;  // before the prompt, less the prompt's own cost
+    double total = 0;    // reading, and from Enter until the editor is idle again
+  };
+
+  // Runs `command` under `password`, leaving out the typing and the prompt's own cost.
+  SealTiming TimeSealCommand(unsigned short command,
+                             std::wstring_view password,
+                             double promptAlone) {
+    SealTiming timing{std::max(0.0, TimeUntilPrompt(command) - promptAlone)};
     const bool seal = command == kCmdEncrypt;
-    EXPECT_EQ(WindowText(prompt), seal ? kEncryptTitle : kDecryptTitle);
-    EXPECT_EQ(WindowText(GetDlgItem(prompt, vantrel::kIdPasswordLabel)),
+    EXPECT_EQ(WindowText(prompt_), seal ? kEncryptTitle : kDecryptTitle);
+    EXPECT_EQ(WindowText(GetDlgItem(prompt_, vantrel::kIdPasswordLabel)),
               seal ? kEncryptLabel : kDecryptLabel);
-    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == prompt; }));
+    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == prompt_; }));
     TypeText(password);
-    HWND entry = GetDlgItem(prompt, vantrel::kIdPasswordEntry);
+    HWND entry = GetDlgItem(prompt_, vantrel::kIdPasswordEntry);
     EXPECT_TRUE(WaitUntil([&] {
       return SendMessageW(entry, WM_GETTEXTLENGTH, 0, 0) == static_cast<LRESULT>(password.size());
     }));
     const auto start = Clock::now();
     PressKey(VK_RETURN);
-    EXPECT_TRUE(WaitClosed(prompt));
+    EXPECT_TRUE(WaitClosed(prompt_));
     EXPECT_TRUE(editor().WaitIdle(kLongStep)) << "the editor stayed busy";
-    return SecondsSince(start);
+    timing.total = timing.reading + SecondsSince(start);
+    return timing;
   }
+
+  HWND prompt_ = nullptr;
 };
 
 TEST_P(LargeDocument, CommandsAgainstTheEditControlAlone) {
@@ -180,6 +210,7 @@ TEST_P(LargeDocument, CommandsAgainstTheEditControlAlone) {
   const std::wstring source = dir_.File(L"document.txt");
   ASSERT_TRUE(WriteFileBytes(source, bytes));
   const SIZE editSize = OuterSize(editor().editBox());
+  const std::vector<double> prompt = PromptAlone();
 
   std::vector<double> control;
   std::vector<double> open;
@@ -193,9 +224,9 @@ TEST_P(LargeDocument, CommandsAgainstTheEditControlAlone) {
   }
 
   const double sealedControl = EditControlAlone(sealedText, editSize).seconds;
-  const double encrypt = TimeSealCommand(kCmdEncrypt, password);
+  const SealTiming encrypt = TimeSealCommand(kCmdEncrypt, password, Median(prompt));
   ASSERT_TRUE(SameText(editor().Text(), sealedText)) << "after Encrypt";
-  const double decrypt = TimeSealCommand(kCmdDecrypt, password);
+  const SealTiming decrypt = TimeSealCommand(kCmdDecrypt, password, Median(prompt));
   ASSERT_TRUE(SameText(editor().Text(), text)) << "after Decrypt";
 
   std::vector<double> save;
@@ -213,17 +244,19 @@ TEST_P(LargeDocument, CommandsAgainstTheEditControlAlone) {
       "[ bench ] %.0f MiB document: %zu bytes, %zu characters (sealed: %zu characters)\n"
       "[ bench ]   control alone, document: %.2f s (runs: %s); its working set grew %.1f MiB\n"
       "[ bench ]   control alone, sealed text: %.2f s\n"
+      "[ bench ]   password prompt alone: %.2f s (runs: %s), left out of Encrypt and Decrypt\n"
       "[ bench ]   Open    %8.2f s  %5.2fx the control (target 1.15x; runs: %s)\n"
       "[ bench ]   Encrypt %8.2f s  %5.2fx the control with the sealed text (target 1.15x); "
-      "%.1fx with the document\n"
-      "[ bench ]   Decrypt %8.2f s  %5.2fx the control (target 1.15x)\n"
+      "%.1fx with the document; reading the box %.2f s\n"
+      "[ bench ]   Decrypt %8.2f s  %5.2fx the control (target 1.15x); reading the box %.2f s\n"
       "[ bench ]   Save    %8.2f s  %5.2fx the control (target 0.2x; runs: %s)\n"
       "[ bench ]   editor's peak working set %.1f MiB: %.1fx the document (target under 10x)\n",
       mib, bytes.size(), text.size(), sealedText.size(), plainControl, List(control).c_str(),
-      controlMemory, sealedControl, Median(open), Median(open) / plainControl, List(open).c_str(),
-      encrypt, encrypt / sealedControl, encrypt / plainControl, decrypt, decrypt / plainControl,
-      Median(save), Median(save) / plainControl, List(save).c_str(), memory->peakWorkingSet,
-      memory->peakWorkingSet / mib);
+      controlMemory, sealedControl, Median(prompt), List(prompt).c_str(), Median(open),
+      Median(open) / plainControl, List(open).c_str(), encrypt.total, encrypt.total / sealedControl,
+      encrypt.total / plainControl, encrypt.reading, decrypt.total, decrypt.total / plainControl,
+      decrypt.reading, Median(save), Median(save) / plainControl, List(save).c_str(),
+      memory->peakWorkingSet, memory->peakWorkingSet / mib);
 }
 
 std::string SizeName(const testing::TestParamInfo<int>& size) {
