@@ -82,11 +82,15 @@ class EditorActivationContext {
 struct ControlRun {
   double seconds = 0;
   double workingSetGrowth = 0;  // MiB the driver's working set grew while the text was in
+  double replacedSeconds = 0;   // WM_SETTEXT of the next text over the first, if one was given
 };
 
 // WM_SETTEXT of `text` into a fresh edit control set up as the editor's: the same class,
-// styles, extended style, font, length limit and outer size, in a shown window.
-ControlRun EditControlAlone(const std::wstring& text, SIZE size) {
+// styles, extended style, font, length limit and outer size, in a shown window. Then, if
+// given, WM_SETTEXT of `next` over it, which also pays for dropping the layout of `text`.
+ControlRun EditControlAlone(const std::wstring& text,
+                            SIZE size,
+                            const std::wstring* next = nullptr) {
   const EditorActivationContext context;
   HWND frame = CreateWindowExW(0, L"STATIC", L"baseline", WS_OVERLAPPEDWINDOW, 0, 0, size.cx,
                                size.cy, nullptr, nullptr, nullptr, nullptr);
@@ -106,6 +110,11 @@ ControlRun EditControlAlone(const std::wstring& text, SIZE size) {
   const std::optional<ProcessMemory> after = MemoryOf(GetCurrentProcessId());
   if (before && after)
     run.workingSetGrowth = after->workingSet - before->workingSet;
+  if (next != nullptr) {
+    const auto replaced = Clock::now();
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(next->c_str()));
+    run.replacedSeconds = SecondsSince(replaced);
+  }
   DestroyWindow(frame);
   return run;
 }
@@ -223,7 +232,8 @@ TEST_P(LargeDocument, CommandsAgainstTheEditControlAlone) {
     ASSERT_TRUE(SameText(editor().Text(), text)) << "after Open";
   }
 
-  const double sealedControl = EditControlAlone(sealedText, editSize).seconds;
+  // Decrypt replaces the sealed text, so its control drops that text's layout too.
+  const ControlRun sealedControl = EditControlAlone(sealedText, editSize, &text);
   const SealTiming encrypt = TimeSealCommand(kCmdEncrypt, password, Median(prompt));
   ASSERT_TRUE(SameText(editor().Text(), sealedText)) << "after Encrypt";
   const SealTiming decrypt = TimeSealCommand(kCmdDecrypt, password, Median(prompt));
@@ -243,20 +253,22 @@ TEST_P(LargeDocument, CommandsAgainstTheEditControlAlone) {
   std::printf(
       "[ bench ] %.0f MiB document: %zu bytes, %zu characters (sealed: %zu characters)\n"
       "[ bench ]   control alone, document: %.2f s (runs: %s); its working set grew %.1f MiB\n"
-      "[ bench ]   control alone, sealed text: %.2f s\n"
+      "[ bench ]   control alone, sealed text: %.2f s, then the document over it: %.2f s\n"
       "[ bench ]   password prompt alone: %.2f s (runs: %s), left out of Encrypt and Decrypt\n"
       "[ bench ]   Open    %8.2f s  %5.2fx the control (target 1.15x; runs: %s)\n"
       "[ bench ]   Encrypt %8.2f s  %5.2fx the control with the sealed text (target 1.15x); "
       "%.1fx with the document; reading the box %.2f s\n"
-      "[ bench ]   Decrypt %8.2f s  %5.2fx the control (target 1.15x); reading the box %.2f s\n"
+      "[ bench ]   Decrypt %8.2f s  %5.2fx the control with the document over the sealed text "
+      "(target 1.15x), %.2fx with the document alone; reading the box %.2f s\n"
       "[ bench ]   Save    %8.2f s  %5.2fx the control (target 0.2x; runs: %s)\n"
       "[ bench ]   editor's peak working set %.1f MiB: %.1fx the document (target under 10x)\n",
       mib, bytes.size(), text.size(), sealedText.size(), plainControl, List(control).c_str(),
-      controlMemory, sealedControl, Median(prompt), List(prompt).c_str(), Median(open),
-      Median(open) / plainControl, List(open).c_str(), encrypt.total, encrypt.total / sealedControl,
-      encrypt.total / plainControl, encrypt.reading, decrypt.total, decrypt.total / plainControl,
-      decrypt.reading, Median(save), Median(save) / plainControl, List(save).c_str(),
-      memory->peakWorkingSet, memory->peakWorkingSet / mib);
+      controlMemory, sealedControl.seconds, sealedControl.replacedSeconds, Median(prompt),
+      List(prompt).c_str(), Median(open), Median(open) / plainControl, List(open).c_str(),
+      encrypt.total, encrypt.total / sealedControl.seconds, encrypt.total / plainControl,
+      encrypt.reading, decrypt.total, decrypt.total / sealedControl.replacedSeconds,
+      decrypt.total / plainControl, decrypt.reading, Median(save), Median(save) / plainControl,
+      List(save).c_str(), memory->peakWorkingSet, memory->peakWorkingSet / mib);
 }
 
 std::string SizeName(const testing::TestParamInfo<int>& size) {
