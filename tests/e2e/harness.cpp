@@ -462,18 +462,21 @@ bool AnswerOverwritePrompt(const Editor& editor, HWND fileDialog, int button) {
   return WaitClosed(prompt);
 }
 
-bool EnterPassword(HWND prompt, std::wstring_view password) {
+bool TypePassword(HWND prompt, std::wstring_view password) {
   if (!WaitUntil([&] { return GetForegroundWindow() == prompt; }))
     return false;
   TypeText(password);
   // The masked entry does not give its text to other processes; its length it does.
   HWND entry = GetDlgItem(prompt, vantrel::kIdPasswordEntry);
   DWORD_PTR length = 0;
-  if (!WaitUntil([&] {
-        return SendWithTimeout(entry, WM_GETTEXTLENGTH, 0, 0, &length) && length == password.size();
-      })) {
+  return WaitUntil([&] {
+    return SendWithTimeout(entry, WM_GETTEXTLENGTH, 0, 0, &length) && length == password.size();
+  });
+}
+
+bool EnterPassword(HWND prompt, std::wstring_view password) {
+  if (!TypePassword(prompt, password))
     return false;
-  }
   PressKey(VK_RETURN);
   return WaitClosed(prompt);
 }

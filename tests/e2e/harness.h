@@ -166,6 +166,8 @@ bool ChooseFile(HWND fileDialog, const std::wstring& path);
 // The "replace the existing file?" question the save dialog asks itself.
 bool AnswerOverwritePrompt(const Editor& editor, HWND fileDialog, int button);
 
+// Types a password into the prompt and waits until the entry holds it, without confirming it.
+bool TypePassword(HWND prompt, std::wstring_view password);
 // Types a password into the prompt and confirms it with Enter.
 bool EnterPassword(HWND prompt, std::wstring_view password);
 

@@ -189,15 +189,9 @@ class LargeDocument : public EditorTest, public testing::WithParamInterface<int>
                              double promptAlone) {
     SealTiming timing{std::max(0.0, TimeUntilPrompt(command) - promptAlone)};
     const bool seal = command == kCmdEncrypt;
-    EXPECT_EQ(WindowText(prompt_), seal ? kEncryptTitle : kDecryptTitle);
-    EXPECT_EQ(WindowText(GetDlgItem(prompt_, vantrel::kIdPasswordLabel)),
-              seal ? kEncryptLabel : kDecryptLabel);
-    EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == prompt_; }));
-    TypeText(password);
-    HWND entry = GetDlgItem(prompt_, vantrel::kIdPasswordEntry);
-    EXPECT_TRUE(WaitUntil([&] {
-      return SendMessageW(entry, WM_GETTEXTLENGTH, 0, 0) == static_cast<LRESULT>(password.size());
-    }));
+    EXPECT_TRUE(IsPasswordPrompt(prompt_, seal ? kEncryptTitle : kDecryptTitle,
+                                 seal ? kEncryptLabel : kDecryptLabel));
+    EXPECT_TRUE(TypePassword(prompt_, password)) << "the password prompt did not take it";
     const auto start = Clock::now();
     PressKey(VK_RETURN);
     EXPECT_TRUE(WaitClosed(prompt_));

@@ -40,6 +40,21 @@ std::wstring MixedLines(std::size_t minBytes) {
   return text;
 }
 
+testing::AssertionResult IsPasswordPrompt(HWND prompt,
+                                          std::wstring_view title,
+                                          std::wstring_view label) {
+  if (!prompt)
+    return Failure("no password prompt");
+  auto shownTitle = WindowText(prompt);
+  auto shownLabel = WindowText(GetDlgItem(prompt, vantrel::kIdPasswordLabel));
+  if (shownTitle != title || shownLabel != label) {
+    return Failure("expected the prompt \"") << Utf8(title) << "\": \"" << Utf8(label)
+                                             << "\", saw \"" << Utf8(shownTitle.value_or(L"?"))
+                                             << "\": \"" << Utf8(shownLabel.value_or(L"?")) << "\"";
+  }
+  return testing::AssertionSuccess();
+}
+
 Bytes SealedAs(const Bytes& data, std::wstring_view password) {
   const Bytes gbk = Gbk(password);
   return sealing::seal(data,
@@ -144,15 +159,9 @@ testing::AssertionResult EditorTest::GivePassword(std::wstring_view title,
                                                   std::wstring_view label,
                                                   std::wstring_view password) {
   HWND prompt = editor().WaitPasswordPrompt();
-  if (!prompt)
-    return Failure("no password prompt");
-  auto shownTitle = WindowText(prompt);
-  auto shownLabel = WindowText(GetDlgItem(prompt, vantrel::kIdPasswordLabel));
-  if (shownTitle != title || shownLabel != label) {
-    return Failure("expected the prompt \"") << Utf8(title) << "\": \"" << Utf8(label)
-                                             << "\", saw \"" << Utf8(shownTitle.value_or(L"?"))
-                                             << "\": \"" << Utf8(shownLabel.value_or(L"?")) << "\"";
-  }
+  testing::AssertionResult shown = IsPasswordPrompt(prompt, title, label);
+  if (!shown)
+    return shown;
   if (!EnterPassword(prompt, password))
     return Failure("the password prompt did not take it");
   editor().Sync();

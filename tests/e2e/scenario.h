@@ -33,6 +33,11 @@ std::string RowName(const testing::TestParamInfo<Row>& row) {
 // at least `minBytes` long. Every line differs, so a lost or repeated line shows.
 std::wstring MixedLines(std::size_t minBytes);
 
+// Whether `prompt` is the password prompt with this title and label; names what it shows if not.
+testing::AssertionResult IsPasswordPrompt(HWND prompt,
+                                          std::wstring_view title,
+                                          std::wstring_view label);
+
 // What the editor's Encrypt makes of `data` under `password` typed into its prompt.
 Bytes SealedAs(const Bytes& data, std::wstring_view password);
 

@@ -74,6 +74,7 @@ TEST_F(Soak, FiftyRoundsOfEncryptAndDecryptOnFourMiB) {
 
   std::wstring sealedText;
   std::optional<ProcessMemory> settled;
+  std::optional<ProcessMemory> last;
   double encryptSeconds = 0;
   double decryptSeconds = 0;
   const auto soakStart = std::chrono::steady_clock::now();
@@ -98,15 +99,14 @@ TEST_F(Soak, FiftyRoundsOfEncryptAndDecryptOnFourMiB) {
     decryptSeconds += SecondsSince(start);
     ASSERT_TRUE(SameText(editor().Text(), text)) << "text after round " << round;
 
-    const std::optional<ProcessMemory> now = MemoryOf(editor().processId());
+    last = MemoryOf(editor().processId());
     if (round == std::min(kSettledRound, rounds))
-      settled = now;
+      settled = last;
     // One line a round, so a slowdown or a creeping working set shows while the run goes on.
     std::printf("[ soak ] round %d at %.0f s: working set %.1f MiB\n", round,
-                SecondsSince(soakStart), now ? now->workingSet : -1.0);
+                SecondsSince(soakStart), last ? last->workingSet : -1.0);
     std::fflush(stdout);
   }
-  const std::optional<ProcessMemory> last = MemoryOf(editor().processId());
   const double total = SecondsSince(soakStart);
   ASSERT_TRUE(settled && last) << "no memory figures for the editor";
   std::printf("[ soak ] %d rounds in %.0f s: Encrypt %.2f s and Decrypt %.2f s a round\n", rounds,
