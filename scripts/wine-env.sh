@@ -55,9 +55,9 @@ _vantrel_make_prefix() {
 _vantrel_keep_to_one_cpu() {
   command -v taskset >/dev/null || return 0
   local cpus
-  cpus=$(taskset -pc $$ 2>/dev/null) || return 0
+  cpus=$(taskset -pc "$BASHPID" 2>/dev/null) || return 0
   cpus=${cpus##*: }
-  taskset -pc "${cpus%%[-,]*}" $$ >/dev/null
+  taskset -pc "${cpus%%[-,]*}" "$BASHPID" >/dev/null
 }
 
 wine_up() {
