@@ -11,7 +11,7 @@ namespace vantrel {
 // item in the nearest pull-down above it; the text "-" is a separator.
 struct MenuItem {
   int level;
-  std::string_view text;  // UTF-8
+  std::string_view text;   // UTF-8
   unsigned short command;  // 0 for pull-down menus and separators
 };
 

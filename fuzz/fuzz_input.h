@@ -16,7 +16,8 @@ struct FuzzInput {
 
 inline FuzzInput SplitFuzzInput(const std::uint8_t* bytes, std::size_t size) {
   FuzzInput input;
-  if (size == 0) return input;
+  if (size == 0)
+    return input;
   input.selector = static_cast<std::uint8_t>(bytes[0] >> 5);
   const std::size_t passwordSize = std::min<std::size_t>(bytes[0] & 31u, size - 1);
   input.password = {reinterpret_cast<const char*>(bytes + 1), passwordSize};
@@ -26,5 +27,6 @@ inline FuzzInput SplitFuzzInput(const std::uint8_t* bytes, std::size_t size) {
 
 // Stops the fuzzer with a finding: abort() is what libFuzzer reports as a crash.
 inline void Require(bool condition) {
-  if (!condition) __builtin_trap();
+  if (!condition)
+    __builtin_trap();
 }

@@ -17,8 +17,10 @@ void CheckUnseal(const FuzzInput& input, std::size_t chunkSize) {
       vantrel::tool::StreamUnseal(in, out, input.password, input.data.size(), chunkSize);
   const auto expected = sealing::unseal(input.data, input.password);
   Require((status == StreamStatus::kDone) == !expected.empty());
-  if (status == StreamStatus::kDone) Require(out.bytes() == expected);
-  if (status == StreamStatus::kRefused) Require(out.bytes().empty());
+  if (status == StreamStatus::kDone)
+    Require(out.bytes() == expected);
+  if (status == StreamStatus::kRefused)
+    Require(out.bytes().empty());
 }
 
 void CheckSeal(const FuzzInput& input, std::size_t chunkSize) {
@@ -28,7 +30,8 @@ void CheckSeal(const FuzzInput& input, std::size_t chunkSize) {
       vantrel::tool::StreamSeal(in, out, input.password, input.data.size(), chunkSize);
   const auto expected = sealing::seal(input.data, input.password);
   Require((status == StreamStatus::kDone) == !expected.empty());
-  if (status == StreamStatus::kDone) Require(out.bytes() == expected);
+  if (status == StreamStatus::kDone)
+    Require(out.bytes() == expected);
 }
 
 }  // namespace
