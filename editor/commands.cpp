@@ -1,5 +1,6 @@
 #include "editor/commands.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -34,7 +35,7 @@ void Commands::Run(CommandId id) {
     Dispatch(id);
   } catch (const std::bad_alloc&) {
     // Nothing is changed before the last step of a command, so the document is as it was.
-    ShowError(messages::kOutOfMemory);
+    ShowError(messages::kOutOfMemory, Icon::kError);
   }
 }
 
@@ -45,7 +46,7 @@ bool Commands::QueryClose() {
   try {
     return SaveIfModified();
   } catch (const std::bad_alloc&) {
-    ShowError(messages::kOutOfMemory);
+    ShowError(messages::kOutOfMemory, Icon::kError);
     return false;
   }
 }
@@ -89,6 +90,8 @@ void Commands::New() {
 }
 
 void Commands::Open() {
+  if (!SaveIfModified())
+    return;
   std::optional<std::string> path = platform_.ShowFileDialog(FileDialogKind::kOpen);
   if (!path)
     return;
@@ -140,8 +143,7 @@ void Commands::Decrypt() {
 void Commands::ReplaceUnderPassword(Direction direction, Bytes input, std::string_view failure) {
   const bool toSeal = direction == Direction::kSeal;
   std::optional<sealing::SecretBytes> password =
-      toSeal ? AskPassword(messages::kEncryptPrompt, messages::kEncryptTitle)
-             : AskPassword(messages::kDecryptPrompt, messages::kDecryptTitle);
+      toSeal ? AskNewPassword() : AskPassword(messages::kDecryptPrompt, messages::kDecryptTitle);
   if (!password)
     return;
   auto busy = platform_.ShowBusy();
@@ -152,21 +154,21 @@ void Commands::ReplaceUnderPassword(Direction direction, Bytes input, std::strin
   Bytes().swap(input);  // the edit box holds the text: no second copy while the result is shown
   if (result.empty() && hadInput) {
     busy.reset();
-    ShowError(failure);
+    ShowError(failure, toSeal ? Icon::kError : Icon::kWarning);
     return;
   }
   SetContent(std::move(result));
 }
 
 void Commands::ShowNote(std::string_view text, std::string_view title) {
-  platform_.ShowMessage(text, title, Buttons::kOk);
+  platform_.ShowMessage(text, title, Buttons::kOk, Icon::kNone);
 }
 
 bool Commands::SaveIfModified() {
   if (!modified_)
     return true;
   switch (platform_.ShowMessage(messages::kSaveQuestion, messages::kDefaultTitle,
-                                Buttons::kYesNoCancel)) {
+                                Buttons::kYesNoCancel, Icon::kNone)) {
     case Answer::kYes:
       return Save();
     case Answer::kNo:
@@ -182,7 +184,8 @@ bool Commands::ConfirmLossyText(std::size_t lost, std::string_view tail) {
   std::string text(messages::kLossyTextHead);
   text += std::to_string(lost);
   text += tail;
-  return platform_.ShowMessage(text, messages::kDefaultTitle, Buttons::kOkCancel) == Answer::kOk;
+  return platform_.ShowMessage(text, messages::kDefaultTitle, Buttons::kOkCancel, Icon::kWarning) ==
+         Answer::kOk;
 }
 
 std::optional<sealing::SecretBytes> Commands::AskPassword(std::string_view prompt,
@@ -192,10 +195,34 @@ std::optional<sealing::SecretBytes> Commands::AskPassword(std::string_view promp
     return std::nullopt;
   if (entry->unrepresentable > 0) {
     entry.reset();
-    ShowError(messages::kPasswordRefused);
+    ShowError(messages::kPasswordRefused, Icon::kWarning);
     return std::nullopt;
   }
   return std::move(entry->bytes);
+}
+
+// One mistyped key would seal the only copy of the text under a password nobody knows, so the
+// password is asked twice and used only when both entries are the same.
+std::optional<sealing::SecretBytes> Commands::AskNewPassword() {
+  std::optional<sealing::SecretBytes> password =
+      AskPassword(messages::kEncryptPrompt, messages::kEncryptTitle);
+  if (!password)
+    return std::nullopt;
+  std::optional<PasswordEntry> again =
+      platform_.AskPassword(messages::kConfirmPrompt, messages::kConfirmTitle);
+  if (!again)
+    return std::nullopt;
+  // A character GBK cannot hold stands as '?' in the bytes, so only an entry without one can
+  // be the same as the first, which had none.
+  const bool same =
+      again->unrepresentable == 0 && std::ranges::equal(again->bytes.bytes(), password->bytes());
+  again.reset();
+  if (!same) {
+    password.reset();
+    ShowError(messages::kPasswordMismatch, Icon::kWarning);
+    return std::nullopt;
+  }
+  return password;
 }
 
 void Commands::ShowFileError(std::string_view heading,
@@ -208,11 +235,11 @@ void Commands::ShowFileError(std::string_view heading,
     text += "\n\n";
     text += reason;
   }
-  ShowError(text);
+  ShowError(text, Icon::kError);
 }
 
-void Commands::ShowError(std::string_view text) {
-  platform_.ShowMessage(text, messages::kDefaultTitle, Buttons::kOk);
+void Commands::ShowError(std::string_view text, Icon icon) {
+  platform_.ShowMessage(text, messages::kDefaultTitle, Buttons::kOk, icon);
 }
 
 EditContent Commands::ReadContent() {

@@ -50,15 +50,17 @@ class Commands {
   void ReplaceUnderPassword(Direction direction, Bytes input, std::string_view failure);
   void ShowNote(std::string_view text, std::string_view title);
 
-  // The save question when the flag is set: true when the caller may go on (Yes and the file
-  // was written, or No).
+  // The save question when the flag is set (New, Open and closing): true when the caller may go on
+  // (Yes and the file was written, or No).
   bool SaveIfModified();
   // Asks before text holding `lost` characters that GBK cannot hold is used; true to go on.
   bool ConfirmLossyText(std::size_t lost, std::string_view tail);
   // The password prompt; nothing when cancelled or when the password was refused.
   std::optional<sealing::SecretBytes> AskPassword(std::string_view prompt, std::string_view title);
+  // The password for Encrypt, typed twice; nothing when cancelled, refused or not the same.
+  std::optional<sealing::SecretBytes> AskNewPassword();
   void ShowFileError(std::string_view heading, const std::string& path, const std::string& reason);
-  void ShowError(std::string_view text);
+  void ShowError(std::string_view text, Icon icon);
   // The edit box content, read under the wait cursor.
   EditContent ReadContent();
   // Sets the edit box content, then raises the content-changed event.

@@ -11,6 +11,9 @@ inline constexpr std::string_view kSaveQuestion = "文件内容已被修改，�
 
 inline constexpr std::string_view kEncryptPrompt = "请输入加密密码：";
 inline constexpr std::string_view kEncryptTitle = "输入加密密码";
+inline constexpr std::string_view kConfirmPrompt = "请再次输入加密密码：";
+inline constexpr std::string_view kConfirmTitle = "确认加密密码";
+inline constexpr std::string_view kPasswordMismatch = "两次输入的密码不一致。当前内容没有改变。";
 inline constexpr std::string_view kDecryptPrompt = "请输入解密密码：";
 inline constexpr std::string_view kDecryptTitle = "输入解密密码";
 

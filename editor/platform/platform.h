@@ -30,6 +30,9 @@ struct PasswordEntry {
 };
 
 enum class Buttons { kOk, kOkCancel, kYesNoCancel };
+// The icon of a message box: none for the program's long-standing boxes, a warning or an error
+// sign for the messages that report a problem.
+enum class Icon { kNone, kWarning, kError };
 enum class Answer { kOk, kCancel, kYes, kNo };
 
 enum class FileDialogKind { kSave, kOpen };
@@ -53,8 +56,11 @@ class Platform {
   // the edit box unchanged, when the text does not fit in memory.
   virtual void SetEditContent(Bytes bytes) = 0;
 
-  // A task-modal message box with no owner and no icon.
-  virtual Answer ShowMessage(std::string_view text, std::string_view title, Buttons buttons) = 0;
+  // A task-modal message box with no owner.
+  virtual Answer ShowMessage(std::string_view text,
+                             std::string_view title,
+                             Buttons buttons,
+                             Icon icon) = 0;
 
   // The masked password prompt. Nothing when the user cancels or the prompt cannot be shown.
   virtual std::optional<PasswordEntry> AskPassword(std::string_view prompt,

@@ -19,11 +19,12 @@ using ::testing::ElementsAreArray;
 // "ab", CR LF, "中文" in GBK: the document most cases start from.
 const Bytes kText = ToBytes("ab\r\n\xD6\xD0\xCE\xC4");
 const std::string kPath = "C:\\文档\\笔记.txt";
+const std::string kOtherPath = "D:\\下载\\别的.txt";
 const std::string kDenied = "拒绝访问。";
 
-// Writing kText to kPath, under the wait cursor.
-Calls WriteText() {
-  return {"busy on", "read edit", "busy off", "busy on", "write file " + kPath, "busy off"};
+// Writing kText to `path`, under the wait cursor.
+Calls WriteText(const std::string& path = kPath) {
+  return {"busy on", "read edit", "busy off", "busy on", "write file " + path, "busy off"};
 }
 
 Calls Join(std::initializer_list<Calls> parts) {
@@ -161,11 +162,41 @@ INSTANTIATE_TEST_SUITE_P(
                      .paths = {std::nullopt},
                      .calls = {"dialog open"},
                      .modifiedAfter = false},
-        DocumentCase{.name = "ReplacesUnsavedTextWithoutAsking",
+        DocumentCase{.name = "UnsavedTextAnsweredNoIsReplaced",
                      .files = {{kPath, ToBytes("new")}},
+                     .answers = {Answer::kNo},
                      .paths = {kPath},
-                     .calls = ReadFile(kPath, true),
+                     .calls = Join({{kSaveQuestion}, ReadFile(kPath, true)}),
                      .contentAfter = ToBytes("new"),
+                     .filesAfter = {{kPath, ToBytes("new")}}},
+        DocumentCase{.name = "UnsavedTextAnsweredCancelShowsNoDialog",
+                     .files = {{kPath, ToBytes("new")}},
+                     .answers = {Answer::kCancel},
+                     .calls = {kSaveQuestion},
+                     .filesAfter = {{kPath, ToBytes("new")}}},
+        DocumentCase{.name = "UnsavedTextAnsweredYesIsSavedThenReplaced",
+                     .files = {{kPath, ToBytes("new")}},
+                     .answers = {Answer::kYes},
+                     .paths = {kOtherPath, kPath},
+                     .calls = Join({{kSaveQuestion, "dialog save"},
+                                    WriteText(kOtherPath),
+                                    ReadFile(kPath, true)}),
+                     .contentAfter = ToBytes("new"),
+                     .filesAfter = {{kPath, ToBytes("new")}, {kOtherPath, kText}}},
+        DocumentCase{.name = "YesWithSaveDialogCancelledOpensNothing",
+                     .files = {{kPath, ToBytes("new")}},
+                     .answers = {Answer::kYes},
+                     .paths = {std::nullopt},
+                     .calls = {kSaveQuestion, "dialog save"},
+                     .filesAfter = {{kPath, ToBytes("new")}}},
+        DocumentCase{.name = "YesWithFailedWriteOpensNothing",
+                     .files = {{kPath, ToBytes("new")}},
+                     .failures = {{kOtherPath, kDenied}},
+                     .answers = {Answer::kYes},
+                     .paths = {kOtherPath},
+                     .calls = Join({{kSaveQuestion, "dialog save"},
+                                    WriteText(kOtherPath),
+                                    {FileError("保存", kOtherPath, kDenied)}}),
                      .filesAfter = {{kPath, ToBytes("new")}}},
         DocumentCase{.name = "KeepsBytesAfterZero",
                      .modified = false,
@@ -195,8 +226,10 @@ INSTANTIATE_TEST_SUITE_P(
                      .calls = Join({ReadFile(kPath, false), {FileError("打开", kPath, kDenied)}}),
                      .modifiedAfter = false},
         DocumentCase{.name = "VanishedFileKeepsTextAndSetFlag",
+                     .answers = {Answer::kNo},
                      .paths = {kPath},
-                     .calls = Join({ReadFile(kPath, false),
+                     .calls = Join({{kSaveQuestion},
+                                    ReadFile(kPath, false),
                                     {FileError("打开", kPath, "系统找不到指定的文件。")}})}),
     CaseName<DocumentCase>);
 
@@ -336,8 +369,16 @@ TEST(ModifiedFlagTest, FollowsEachStep) {
   commands.Run(kCmdSave);
   platform.files[kPath] = ToBytes("x");
   platform.paths = {kPath};
-  commands.Run(kCmdOpen);  // Open sets the flag even straight after a Save
+  platform.calls.clear();
+  commands.Run(kCmdOpen);  // nothing unsaved: no question; yet Open sets the flag
+  EXPECT_THAT(platform.calls, ElementsAreArray(ReadFile(kPath, true)));
   EXPECT_TRUE(commands.modified());
+
+  platform.answers = {Answer::kNo};
+  platform.paths = {kPath};
+  platform.calls.clear();
+  commands.Run(kCmdOpen);  // so a second Open asks, like a second New
+  EXPECT_THAT(platform.calls, ElementsAreArray(Join({{kSaveQuestion}, ReadFile(kPath, true)})));
 }
 
 // Open then Save of the same file writes it back byte for byte, zero bytes included.

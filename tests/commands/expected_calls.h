@@ -15,38 +15,41 @@ using Calls = std::vector<CallMatcher>;
 
 inline const std::string kSaveQuestion = "message YesNoCancel 信息： 文件内容已被修改，是否保存？";
 inline const std::string kEncryptPassword = "password 输入加密密码 请输入加密密码：";
+inline const std::string kConfirmPassword = "password 确认加密密码 请再次输入加密密码：";
 inline const std::string kDecryptPassword = "password 输入解密密码 请输入解密密码：";
+inline const std::string kPasswordMismatch =
+    "message OK+warning 信息： 两次输入的密码不一致。当前内容没有改变。";
 
 // An error box under the default title that names the file and gives the system's reason.
 inline CallMatcher FileError(const std::string& verb,
                              const std::string& path,
                              const std::string& reason) {
   using ::testing::HasSubstr;
-  return ::testing::AllOf(::testing::StartsWith("message OK 信息： "), HasSubstr(verb),
+  return ::testing::AllOf(::testing::StartsWith("message OK+error 信息： "), HasSubstr(verb),
                           HasSubstr(path), HasSubstr(reason));
 }
 
 // The OK/Cancel warning that characters GBK cannot hold become "?", with their count.
 inline CallMatcher LossyWarning(int count) {
   using ::testing::HasSubstr;
-  return ::testing::AllOf(::testing::StartsWith("message OKCancel 信息： "),
+  return ::testing::AllOf(::testing::StartsWith("message OKCancel+warning 信息： "),
                           HasSubstr(" " + std::to_string(count) + " "), HasSubstr("“?”"));
 }
 
 inline CallMatcher PasswordRefused() {
   using ::testing::HasSubstr;
-  return ::testing::AllOf(::testing::StartsWith("message OK 信息： "), HasSubstr("密码"),
+  return ::testing::AllOf(::testing::StartsWith("message OK+warning 信息： "), HasSubstr("密码"),
                           HasSubstr("GBK"));
 }
 
 inline CallMatcher DecryptFailed() {
   using ::testing::HasSubstr;
-  return ::testing::AllOf(::testing::StartsWith("message OK 信息： "), HasSubstr("密码错误"),
-                          HasSubstr("不是加密"));
+  return ::testing::AllOf(::testing::StartsWith("message OK+warning 信息： "),
+                          HasSubstr("密码错误"), HasSubstr("不是加密"));
 }
 
 inline const std::string kOutOfMemory =
-    "message OK 信息： 内存不足，无法完成这项操作。\n\n当前内容没有改变。";
+    "message OK+error 信息： 内存不足，无法完成这项操作。\n\n当前内容没有改变。";
 
 // Cases print as their name in test output.
 template <typename Case>

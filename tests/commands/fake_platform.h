@@ -23,7 +23,8 @@ inline Bytes ToBytes(std::string_view text) {
 
 // A Platform that plays a script: modal boxes take their answers from queues, files live in a
 // map, and every call is recorded in order as one line of text:
-//   "message <buttons> <title> <text>"   buttons: OK, OKCancel, YesNoCancel
+//   "message <buttons> <title> <text>"   buttons: OK, OKCancel, YesNoCancel, followed by
+//                                        "+warning" or "+error" for a box with that icon
 //   "password <title> <prompt>", "dialog save", "dialog open", "read edit", "set edit",
 //   "read file <path>", "write file <path>", "busy on", "busy off"
 // A modal call with nothing scripted, or one made under the wait cursor, fails the test.
@@ -60,9 +61,12 @@ class FakePlatform final : public Platform {
     content = EditContent{std::move(bytes), 0};
   }
 
-  Answer ShowMessage(std::string_view text, std::string_view title, Buttons buttons) override {
-    calls.push_back("message " + std::string(ButtonsName(buttons)) + " " + std::string(title) +
-                    " " + std::string(text));
+  Answer ShowMessage(std::string_view text,
+                     std::string_view title,
+                     Buttons buttons,
+                     Icon icon) override {
+    calls.push_back("message " + std::string(ButtonsName(buttons)) + std::string(IconName(icon)) +
+                    " " + std::string(title) + " " + std::string(text));
     Modal();
     if (buttons == Buttons::kOk)
       return Answer::kOk;  // nothing to choose: never scripted
@@ -145,6 +149,18 @@ class FakePlatform final : public Platform {
         return "YesNoCancel";
     }
     return "?";
+  }
+
+  static std::string_view IconName(Icon icon) {
+    switch (icon) {
+      case Icon::kNone:
+        return "";
+      case Icon::kWarning:
+        return "+warning";
+      case Icon::kError:
+        return "+error";
+    }
+    return "+?";
   }
 
   template <typename T>

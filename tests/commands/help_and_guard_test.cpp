@@ -117,10 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
                 .script = [](FakePlatform& p) { p.paths = {std::nullopt}; },
                 .command = kCmdSave,
                 .calls = {"dialog save"}},
-        Reentry{.name = "DuringOpenDialog",
-                .script = [](FakePlatform& p) { p.paths = {std::nullopt}; },
+        Reentry{.name = "DuringSaveQuestionOfOpen",
+                .script =
+                    [](FakePlatform& p) {
+                      p.answers = {Answer::kNo};
+                      p.paths = {std::nullopt};
+                    },
                 .command = kCmdOpen,
-                .calls = {"dialog open"}},
+                .calls = {kSaveQuestion, "dialog open"}},
         Reentry{.name = "DuringPasswordPrompt",
                 .script = [](FakePlatform& p) { p.passwords.push_back(std::nullopt); },
                 .command = kCmdEncrypt,
@@ -172,34 +176,42 @@ TEST_P(OutOfMemoryTest, IsToldAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases,
     OutOfMemoryTest,
-    ::testing::Values(OutOfMemory{.name = "OpenShowingTheFile",
-                                  .script = [](FakePlatform& p) { p.paths = {"C:\\doc.txt"}; },
-                                  .command = kCmdOpen,
-                                  .failingCall = "set edit",
-                                  .calls = {"dialog open", "busy on", "read file C:\\doc.txt",
-                                            "set edit", "busy off", kOutOfMemory}},
-                      OutOfMemory{.name = "EncryptShowingTheResult",
-                                  .script = [](FakePlatform& p) { p.QueuePassword("pw"); },
-                                  .command = kCmdEncrypt,
-                                  .failingCall = "set edit",
-                                  .calls = {"busy on", "read edit", "busy off", kEncryptPassword,
-                                            "busy on", "set edit", "busy off", kOutOfMemory}},
-                      OutOfMemory{.name = "SaveReadingTheBox",
-                                  .script = [](FakePlatform& p) { p.paths = {"C:\\doc.txt"}; },
-                                  .command = kCmdSave,
-                                  .failingCall = "read edit",
-                                  .calls = {"dialog save", "busy on", "read edit", "busy off",
-                                            kOutOfMemory}},
-                      OutOfMemory{.name = "SaveBeforeClosing",
-                                  .script =
-                                      [](FakePlatform& p) {
-                                        p.answers = {Answer::kYes};
-                                        p.paths = {"C:\\doc.txt"};
-                                      },
-                                  .viaQueryClose = true,
-                                  .failingCall = "read edit",
-                                  .calls = {kSaveQuestion, "dialog save", "busy on", "read edit",
-                                            "busy off", kOutOfMemory}}),
+    ::testing::Values(
+        OutOfMemory{.name = "OpenShowingTheFile",
+                    .script =
+                        [](FakePlatform& p) {
+                          p.answers = {Answer::kNo};
+                          p.paths = {"C:\\doc.txt"};
+                        },
+                    .command = kCmdOpen,
+                    .failingCall = "set edit",
+                    .calls = {kSaveQuestion, "dialog open", "busy on", "read file C:\\doc.txt",
+                              "set edit", "busy off", kOutOfMemory}},
+        OutOfMemory{.name = "EncryptShowingTheResult",
+                    .script =
+                        [](FakePlatform& p) {
+                          p.QueuePassword("pw");
+                          p.QueuePassword("pw");
+                        },
+                    .command = kCmdEncrypt,
+                    .failingCall = "set edit",
+                    .calls = {"busy on", "read edit", "busy off", kEncryptPassword,
+                              kConfirmPassword, "busy on", "set edit", "busy off", kOutOfMemory}},
+        OutOfMemory{.name = "SaveReadingTheBox",
+                    .script = [](FakePlatform& p) { p.paths = {"C:\\doc.txt"}; },
+                    .command = kCmdSave,
+                    .failingCall = "read edit",
+                    .calls = {"dialog save", "busy on", "read edit", "busy off", kOutOfMemory}},
+        OutOfMemory{.name = "SaveBeforeClosing",
+                    .script =
+                        [](FakePlatform& p) {
+                          p.answers = {Answer::kYes};
+                          p.paths = {"C:\\doc.txt"};
+                        },
+                    .viaQueryClose = true,
+                    .failingCall = "read edit",
+                    .calls = {kSaveQuestion, "dialog save", "busy on", "read edit", "busy off",
+                              kOutOfMemory}}),
     CaseName<OutOfMemory>);
 
 }  // namespace

@@ -18,8 +18,8 @@ namespace {
 using test::PrintTo;
 using ::testing::ElementsAreArray;
 
-const Calls kEncryptCalls = {"busy on", "read edit", "busy off", kEncryptPassword,
-                             "busy on", "set edit",  "busy off"};
+const Calls kEncryptCalls = {"busy on",        "read edit", "busy off", kEncryptPassword,
+                             kConfirmPassword, "busy on",   "set edit", "busy off"};
 const Calls kDecryptCalls = {"busy on", "read edit", "busy off", kDecryptPassword,
                              "busy on", "set edit",  "busy off"};
 
@@ -43,9 +43,12 @@ class SealCommandsTest : public ::testing::Test {
       commands_.OnContentChanged();
   }
 
+  // Runs the command with `password` typed into its prompt, twice for Encrypt.
   void Run(CommandId id, const std::string& password) {
     platform_.calls.clear();
     platform_.QueuePassword(password);
+    if (id == kCmdEncrypt)
+      platform_.QueuePassword(password);
     commands_.Run(id);
   }
 
@@ -267,12 +270,63 @@ TEST_F(SealCommandsTest, EncryptWarnsBeforeSealingLossyText) {
   platform_.content.unrepresentable = 1;
   platform_.answers = {Answer::kOk};
   Run(kCmdEncrypt, "p");
-  EXPECT_THAT(platform_.calls,
-              ElementsAreArray(Calls{"busy on", "read edit", "busy off", LossyWarning(1),
-                                     kEncryptPassword, "busy on", "set edit", "busy off"}));
+  EXPECT_THAT(
+      platform_.calls,
+      ElementsAreArray(Calls{"busy on", "read edit", "busy off", LossyWarning(1), kEncryptPassword,
+                             kConfirmPassword, "busy on", "set edit", "busy off"}));
   EXPECT_EQ(Content(), Seal(ToBytes("a?b"), "p"));
   EXPECT_TRUE(commands_.modified());
 }
+
+// The second entry of the Encrypt password must be the first one exactly; anything else, or
+// Cancel, changes nothing.
+struct Confirmation {
+  std::string name{};
+  std::string first{};
+  std::optional<std::string> second{};  // nothing is Cancel
+  std::size_t secondUnrepresentable = 0;
+};
+
+class ConfirmationTest : public ::testing::TestWithParam<Confirmation> {};
+
+TEST_P(ConfirmationTest, OtherThanTheFirstEntryChangesNothing) {
+  const Confirmation& c = GetParam();
+  for (bool modified : {false, true}) {
+    SCOPED_TRACE(modified ? "flag set" : "flag clear");
+    FakePlatform platform;
+    Commands commands(platform);
+    platform.content = EditContent{kPlain, 0};
+    if (modified)
+      commands.OnContentChanged();
+    platform.QueuePassword(c.first);
+    if (c.second) {
+      platform.QueuePassword(*c.second, c.secondUnrepresentable);
+    } else {
+      platform.passwords.push_back(std::nullopt);
+    }
+    commands.Run(kCmdEncrypt);
+    Calls calls = {"busy on", "read edit", "busy off", kEncryptPassword, kConfirmPassword};
+    if (c.second)
+      calls.push_back(kPasswordMismatch);
+    EXPECT_THAT(platform.calls, ElementsAreArray(calls));
+    EXPECT_EQ(platform.content.bytes, kPlain);
+    EXPECT_EQ(commands.modified(), modified);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    ConfirmationTest,
+    ::testing::Values(Confirmation{.name = "SecondCancelled", .first = "right"},
+                      Confirmation{.name = "OneKeyDiffers", .first = "right", .second = "rigjt"},
+                      Confirmation{.name = "SecondIsAPrefix", .first = "right", .second = "righ"},
+                      Confirmation{.name = "SecondIsLonger", .first = "right", .second = "right!"},
+                      Confirmation{.name = "EmptyThenTyped", .first = "", .second = "x"},
+                      Confirmation{.name = "SecondHoldsACharacterGbkCannotHold",
+                                   .first = "a?",
+                                   .second = "a?",
+                                   .secondUnrepresentable = 1}),
+    CaseName<Confirmation>);
 
 TEST_F(SealCommandsTest, LayersComeOffInReverseOrder) {
   Start(kPlain);
