@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -29,6 +30,18 @@ UINT ButtonStyle(Buttons buttons) {
       return MB_YESNOCANCEL | MB_DEFBUTTON1;
   }
   return MB_OK;
+}
+
+UINT IconStyle(Icon icon) {
+  switch (icon) {
+    case Icon::kNone:
+      return 0;
+    case Icon::kWarning:
+      return MB_ICONWARNING;
+    case Icon::kError:
+      return MB_ICONERROR;
+  }
+  return 0;
 }
 
 // A box that could not be shown counts as Cancel where there is one.
@@ -131,23 +144,32 @@ EditContent Win32Platform::ReadEditContent() {
 // The text is decoded straight into a buffer that the edit box then takes over as its own, so
 // the document never exists as a third copy in between. The bytes go once decoded, and the box
 // is emptied before it gets the new text, so that it lays the new text out with the old one's
-// layout already freed; nothing is touched until the new text is complete.
+// layout already freed; nothing is touched until the new text is complete. The box is emptied
+// with WM_SETTEXT: given an empty buffer instead, it keeps painting its first line from the
+// freed old text.
 void Win32Platform::SetEditContent(Bytes bytes) {
-  LocalText text(DecodedLength(bytes));
-  DecodeGbkInto(bytes, text.Characters());
-  Bytes().swap(bytes);
-  LocalText empty(0);
+  std::optional<LocalText> text;
+  if (!bytes.empty()) {
+    text.emplace(DecodedLength(bytes));
+    DecodeGbkInto(bytes, text->Characters());
+    Bytes().swap(bytes);
+  }
   const FlagScope setting(settingContent_);
-  GiveBuffer(editBox_, empty);
-  GiveBuffer(editBox_, text);
+  SendMessageW(editBox_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+  if (text) {
+    GiveBuffer(editBox_, *text);
+  }
 }
 
-Answer Win32Platform::ShowMessage(std::string_view text, std::string_view title, Buttons buttons) {
+Answer Win32Platform::ShowMessage(std::string_view text,
+                                  std::string_view title,
+                                  Buttons buttons,
+                                  Icon icon) {
   const std::wstring wideText = Utf8ToWide(text);
   const std::wstring wideTitle = Utf8ToWide(title.empty() ? kDefaultTitle : title);
   const HWND focus = GetFocus();
   const int result = MessageBoxW(nullptr, wideText.c_str(), wideTitle.c_str(),
-                                 ButtonStyle(buttons) | MB_TASKMODAL);
+                                 ButtonStyle(buttons) | IconStyle(icon) | MB_TASKMODAL);
   if (focus != nullptr && IsWindow(focus)) {
     SetFocus(focus);
   }

@@ -22,7 +22,10 @@ class Win32Platform final : public Platform {
 
   EditContent ReadEditContent() override;
   void SetEditContent(Bytes bytes) override;
-  Answer ShowMessage(std::string_view text, std::string_view title, Buttons buttons) override;
+  Answer ShowMessage(std::string_view text,
+                     std::string_view title,
+                     Buttons buttons,
+                     Icon icon) override;
   std::optional<PasswordEntry> AskPassword(std::string_view prompt,
                                            std::string_view title) override;
   std::optional<std::string> ShowFileDialog(FileDialogKind kind) override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,60 @@ TEST(EditContentTest, ChangeNotificationsDuringSettingAreMarked) {
   EXPECT_EQ(changes, std::vector<bool>{false});
 }
 
-TEST(EditContentTest, EmptyBytesEmptyTheBox) {
+// Paints the edit box's client area into a bitmap and counts the pixels that differ from the
+// background (the colour of its bottom-right pixel, far from any text).
+int InkedPixels(HWND edit) {
+  RECT client{};
+  GetClientRect(edit, &client);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT all{0, 0, client.right, client.bottom};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  const auto count =
+      static_cast<std::size_t>(client.right) * static_cast<std::size_t>(client.bottom);
+  int inked = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    inked += (pixels[i] & 0xFFFFFF) != (pixels[count - 1] & 0xFFFFFF) ? 1 : 0;
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return inked;
+}
+
+// Emptying a box that held text leaves nothing painted, however often it is repainted: no
+// glyphs from memory the box no longer owns.
+TEST(EditContentTest, EmptyBytesEmptyTheBoxAndPaintNothing) {
   TestWindow window;
+  ShowWindow(window.window(), SW_SHOWNA);
   Win32Platform platform(window.window(), window.edit());
-  platform.SetEditContent(Bytes{'a', 'b'});
+  Bytes text;
+  for (int line = 0; line < 40; ++line) {
+    text.insert(text.end(), {0xD6, 0xD0, 0xCE, 0xC4, 'a', 'b', 0x00, 0xFF, '\r', '\n'});
+  }
+  platform.SetEditContent(text);
+  ASSERT_GT(InkedPixels(window.edit()), 0) << "the text itself was not painted";
+  for (int round = 0; round < 3; ++round) {
+    platform.SetEditContent(Bytes{});
+    EXPECT_EQ(window.EditText(), L"");
+    for (int paint = 0; paint < 3; ++paint) {
+      EXPECT_EQ(InkedPixels(window.edit()), 0) << "round " << round << ", paint " << paint;
+    }
+    platform.SetEditContent(text);
+  }
   platform.SetEditContent(Bytes{});
-  EXPECT_EQ(window.EditText(), L"");
   const EditContent content = platform.ReadEditContent();
   EXPECT_TRUE(content.bytes.empty());
   EXPECT_EQ(content.unrepresentable, 0u);

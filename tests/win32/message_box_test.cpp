@@ -19,7 +19,7 @@ struct SeenBox {
   std::wstring title;
   std::wstring text;
   int defaultButton = 0;
-  bool hasIcon = false;
+  HICON icon = nullptr;
   bool ownerEnabled = true;
 };
 
@@ -50,7 +50,8 @@ int DefaultButton(HWND box) {
 Answer Show(const std::string& title,
             Buttons buttons,
             const std::function<void(HWND)>& close,
-            SeenBox& seen) {
+            SeenBox& seen,
+            Icon icon = Icon::kNone) {
   test::TestWindow window;
   ShowWindow(window.window(), SW_SHOWNA);
   Win32Platform platform(window.window(), window.edit());
@@ -69,8 +70,10 @@ Answer Show(const std::string& title,
       GetDlgItemTextW(box, kTextControl, text, 256);
       seen.text = text;
       seen.defaultButton = DefaultButton(box);
-      const HWND icon = GetDlgItem(box, kIconControl);
-      seen.hasIcon = icon != nullptr && SendMessageW(icon, STM_GETICON, 0, 0) != 0;
+      const HWND iconControl = GetDlgItem(box, kIconControl);
+      seen.icon = iconControl != nullptr && IsWindowVisible(iconControl)
+                      ? reinterpret_cast<HICON>(SendMessageW(iconControl, STM_GETICON, 0, 0))
+                      : nullptr;
       seen.ownerEnabled = IsWindowEnabled(window.window()) != FALSE;
       close(box);
     } else if (++ticks > 100) {
@@ -79,7 +82,8 @@ Answer Show(const std::string& title,
     }
   };
   Answer answer = Answer::kOk;
-  window.WithTimer(20, [&] { answer = platform.ShowMessage("第一行\n第二行", title, buttons); });
+  window.WithTimer(20,
+                   [&] { answer = platform.ShowMessage("第一行\n第二行", title, buttons, icon); });
   EXPECT_NE(handled, nullptr) << "the box never showed";
   return answer;
 }
@@ -111,9 +115,28 @@ TEST(MessageBoxTest, ButtonsKeysAndCloseBoxGiveTheirAnswers) {
     EXPECT_EQ(seen.title, Utf8ToWide("标题")) << c.how;
     EXPECT_EQ(seen.text, Utf8ToWide("第一行\n第二行")) << c.how;
     EXPECT_EQ(seen.defaultButton, c.defaultButton) << c.how;
-    EXPECT_FALSE(seen.hasIcon) << c.how;
+    EXPECT_EQ(seen.icon, nullptr) << c.how;
     EXPECT_FALSE(seen.ownerEnabled) << c.how << ": task-modal disables the thread's windows";
   }
+}
+
+TEST(MessageBoxTest, ShowsTheSystemsWarningOrErrorSignOnlyWhenAsked) {
+  const struct {
+    const char* name;
+    Icon icon;
+    HICON expected;
+  } cases[] = {
+      {"none", Icon::kNone, nullptr},
+      {"warning", Icon::kWarning, LoadIconW(nullptr, IDI_WARNING)},
+      {"error", Icon::kError, LoadIconW(nullptr, IDI_ERROR)},
+  };
+  for (const auto& c : cases) {
+    SeenBox seen;
+    Show(
+        "标题", Buttons::kOk, [](HWND b) { Click(b, IDOK); }, seen, c.icon);
+    EXPECT_EQ(seen.icon, c.expected) << c.name;
+  }
+  EXPECT_NE(cases[1].expected, cases[2].expected);
 }
 
 TEST(MessageBoxTest, NoTitleMeansTheDefaultTitle) {
