@@ -3,7 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cwchar>
+#include <iterator>
 #include <new>
+#include <optional>
 
 #include "editor/platform/handles.h"
 #include "editor/platform/wide_text.h"
@@ -34,18 +38,65 @@ std::wstring FolderOf(const std::wstring& path) {
   return {};
 }
 
+// The path as the system's long-path form takes it: absolute, "." and ".." resolved, with
+// backslashes only.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) {
+    return path;
+  }
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) {
+    return path;
+  }
+  full.resize(length);
+  return full;
+}
+
+// The path the file at `path` really has, links followed, in extended form; nothing when the
+// file cannot be opened (it does not exist yet, say).
+std::optional<std::wstring> FinalPathOf(const std::wstring& path) {
+  UniqueHandle file(CreateFileW(path.c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) {
+    return std::nullopt;
+  }
+  constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+  const DWORD size = GetFinalPathNameByHandleW(file.get(), nullptr, 0, kFlags);
+  if (size == 0) {
+    return std::nullopt;
+  }
+  std::wstring final(size, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(file.get(), final.data(), size, kFlags);
+  if (length == 0 || length >= size) {
+    return std::nullopt;
+  }
+  final.resize(length);
+  return final;
+}
+
 struct TempFile {
   std::wstring path;
   UniqueHandle handle;
 };
 
+// A short name of 8 hex digits, so that the temporary file beside a target with a long name
+// still has a short path.
+std::wstring TempName(unsigned attempt) {
+  const auto stamp = static_cast<std::uint32_t>(GetTickCount64() * 131u + attempt * 7919u +
+                                                GetCurrentProcessId() * 65537u);
+  wchar_t name[16] = {};
+  swprintf(name, std::size(name), L"~vn%08x", stamp);
+  return name;
+}
+
 // Creates a new, empty file with a fresh name in `folder`. CREATE_NEW never reuses a name.
 IoStatus CreateTempFile(const std::wstring& folder, TempFile& temp) {
   DWORD error = ERROR_FILE_EXISTS;
   for (unsigned attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
-    const unsigned long long stamp = GetTickCount64() * 131u + attempt;
-    temp.path = folder + L"~vantrel" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(stamp) + L".tmp";
+    temp.path = folder + TempName(attempt) + L".tmp";
     temp.handle = UniqueHandle(CreateFileW(temp.path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (temp.handle.valid()) {
@@ -80,7 +131,7 @@ bool Exists(const std::wstring& path) {
 // (without one, some ReplaceFileW implementations leave their own backup behind on failure),
 // which is removed afterwards, or put back if the swap stopped half way.
 IoStatus ReplaceExisting(const std::wstring& temp, const std::wstring& path, DWORD oldAttributes) {
-  const std::wstring backup = temp + L".old";
+  const std::wstring backup = temp.substr(0, temp.size() - 4) + L".old";
   if (!ReplaceFileW(path.c_str(), temp.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
     const DWORD error = GetLastError();
     if (!Exists(path) && Exists(backup)) {
@@ -134,13 +185,24 @@ IoStatus WriteTempThenSwap(const std::wstring& path,
 
 }  // namespace
 
+std::wstring ExtendedLengthPath(const std::wstring& path) {
+  if (path.empty() || path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\")) {
+    return path;
+  }
+  const std::wstring full = FullPath(path);
+  if (full.starts_with(L"\\\\")) {
+    return L"\\\\?\\UNC\\" + full.substr(2);
+  }
+  return L"\\\\?\\" + full;
+}
+
 IoStatus ReadFileBytes(const std::wstring& path, Bytes& out) {
   out.clear();
   if (path.empty()) {
     return Failure(ERROR_INVALID_NAME);
   }
-  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     return LastFailure();
   }
@@ -174,10 +236,14 @@ IoStatus ReadFileBytes(const std::wstring& path, Bytes& out) {
   return {true, {}};
 }
 
-IoStatus WriteFileBytesAtomically(const std::wstring& path, std::span<const std::uint8_t> bytes) {
-  if (path.empty()) {
+IoStatus WriteFileBytesAtomically(const std::wstring& chosenPath,
+                                  std::span<const std::uint8_t> bytes) {
+  if (chosenPath.empty()) {
     return Failure(ERROR_INVALID_NAME);
   }
+  // A link is kept: the file it points to is the one replaced, with the temporary file beside it.
+  const std::wstring path =
+      FinalPathOf(ExtendedLengthPath(chosenPath)).value_or(ExtendedLengthPath(chosenPath));
   const DWORD oldAttributes = GetFileAttributesW(path.c_str());
   if (oldAttributes != INVALID_FILE_ATTRIBUTES) {
     if (oldAttributes & FILE_ATTRIBUTE_DIRECTORY) {

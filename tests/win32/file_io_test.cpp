@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "editor/platform/handles.h"
 #include "editor/platform/wide_text.h"
 #include "editor/platform/win32_platform.h"
+#include "tests/win32/file_links.h"
 
 namespace vantrel {
 namespace {
@@ -159,6 +161,77 @@ TEST_F(FileIoTest, FailedReadsGiveTheSystemReason) {
   EXPECT_EQ(missing.reason, SystemErrorText(ERROR_FILE_NOT_FOUND));
   EXPECT_TRUE(out.empty());
   EXPECT_NE(missing.reason, SystemErrorText(ERROR_SHARING_VIOLATION));
+}
+
+TEST(ExtendedLengthPathTest, MakesAbsoluteBackslashedPathsOfTheLongForm) {
+  wchar_t current[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, current);
+  const std::wstring here(current);
+  const struct {
+    std::wstring path;
+    std::wstring expected;
+  } cases[] = {
+      {L"C:\\docs\\note.txt", L"\\\\?\\C:\\docs\\note.txt"},
+      {L"C:/docs/./old/../note.txt", L"\\\\?\\C:\\docs\\note.txt"},
+      {L"\\\\server\\share\\note.txt", L"\\\\?\\UNC\\server\\share\\note.txt"},
+      {L"\\\\?\\C:\\kept\\..\\as is.txt", L"\\\\?\\C:\\kept\\..\\as is.txt"},
+      {L"note.txt", L"\\\\?\\" + here + (here.ends_with(L'\\') ? L"" : L"\\") + L"note.txt"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExtendedLengthPath(c.path), c.expected) << WideToUtf8(c.path);
+  }
+}
+
+// The file dialogs return paths of up to 259 characters and more; each saves (over an existing
+// file too) and opens, and no temporary file is left.
+TEST_F(FileIoTest, PathsOfMaxPathAndBeyondSaveAndOpen) {
+  const std::wstring folder = folder_ + std::wstring(120, L'\u6587');  // 文文文...
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  for (const std::size_t length : {259u, 260u, 300u}) {
+    const std::wstring path =
+        folder + L"\\" + std::wstring(length - folder.size() - 5, L'n') + L".txt";
+    ASSERT_EQ(path.size(), length);
+    for (const Bytes& bytes : {old_, RandomBytes(5000, 3)}) {
+      const IoStatus written = WriteFileBytesAtomically(path, bytes);
+      ASSERT_TRUE(written.ok) << length << ": " << written.reason;
+      Bytes back;
+      const IoStatus read = ReadFileBytes(path, back);
+      ASSERT_TRUE(read.ok) << length << ": " << read.reason;
+      EXPECT_EQ(back, bytes) << length;
+    }
+    const std::wstring extended = ExtendedLengthPath(path);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((ExtendedLengthPath(folder) + L"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> names;
+    do {
+      if (found.cFileName[0] != L'.') {
+        names.push_back(found.cFileName);
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_EQ(names, std::vector<std::wstring>{path.substr(folder.size() + 1)}) << length;
+    EXPECT_TRUE(DeleteFileW(extended.c_str()));
+  }
+  EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
+}
+
+// Saving to a symbolic link writes the file it points to and keeps the link.
+TEST_F(FileIoTest, SaveThroughALinkWritesItsTargetAndKeepsTheLink) {
+  const std::wstring target = folder_ + target_;
+  const std::wstring link = folder_ + L"link.txt";
+  ASSERT_TRUE(WriteFileBytesAtomically(target, old_).ok);
+  ASSERT_TRUE(test::MakeFileLink(link, target)) << "cannot make a symbolic link here";
+
+  const Bytes bytes = RandomBytes(3000, 4);
+  const IoStatus status = WriteFileBytesAtomically(link, bytes);
+  ASSERT_TRUE(status.ok) << status.reason;
+  EXPECT_EQ(Read(target), bytes);
+  EXPECT_EQ(Read(link), bytes);
+  EXPECT_EQ(test::FinalPath(link), test::FinalPath(target)) << "the link was replaced";
+  std::vector<std::wstring> files = Files();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::wstring>{L"link.txt", target_}));
 }
 
 TEST_F(FileIoTest, EmptyFileReadsAsEmpty) {

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+// Symbolic links for tests, made the way the system at hand allows: CreateSymbolicLinkW on
+// Windows; under Wine, whose CreateSymbolicLinkW makes nothing, a Unix link made by ln -s,
+// which Wine follows like a Windows one.
+namespace vantrel::test {
+
+// The path the file really has, links followed; nothing when it cannot be opened.
+inline std::optional<std::wstring> FinalPath(const std::wstring& path) {
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  wchar_t buffer[1024] = {};
+  const DWORD length = GetFinalPathNameByHandleW(file, buffer, 1024, FILE_NAME_NORMALIZED);
+  CloseHandle(file);
+  if (length == 0 || length >= 1024) {
+    return std::nullopt;
+  }
+  return std::wstring(buffer, length);
+}
+
+// The Unix path of a Windows path under Wine; nothing on Windows.
+inline std::optional<std::string> UnixPathUnderWine(const std::wstring& path) {
+  using ToUnix = char* (*)(const wchar_t*);
+  const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (toUnix == nullptr) {
+    return std::nullopt;
+  }
+  char* unixPath = toUnix(path.c_str());
+  if (unixPath == nullptr) {
+    return std::nullopt;
+  }
+  std::string result = unixPath;
+  HeapFree(GetProcessHeap(), 0, unixPath);
+  return result;
+}
+
+// Starts a program. A Unix program started by Wine runs on its own: its process handle does not
+// tell when it ends.
+inline bool Start(std::wstring commandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+// Makes `link` a symbolic link to the existing file `target` (both full paths in one folder);
+// true once the link leads to the target.
+inline bool MakeFileLink(const std::wstring& link, const std::wstring& target) {
+  const std::optional<std::string> unixLink = UnixPathUnderWine(link);
+  const std::optional<std::string> unixTarget = UnixPathUnderWine(target);
+  if (unixLink && unixTarget) {
+    const std::string command = "/bin/ln -s \"" + *unixTarget + "\" \"" + *unixLink + "\"";
+    std::wstring wide(command.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, command.data(), static_cast<int>(command.size()),
+                            wide.data(), static_cast<int>(wide.size()))));
+    Start(wide);
+  } else {
+    CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  }
+  const std::optional<std::wstring> wanted = FinalPath(target);
+  for (int wait = 0; wait < 250; ++wait) {
+    if (wanted && FinalPath(link) == wanted) {
+      return true;
+    }
+    Sleep(20);
+  }
+  return false;
+}
+
+}  // namespace vantrel::test
