@@ -381,13 +381,29 @@ TEST(ResourcesTest, VersionInformationAndManifestAreEmbedded) {
   const std::string manifest = ResourceText(CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
   EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
             std::string::npos);
-  EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos);
   for (const char* os : {"35138b9a-5d96-4fbd-8e2d-a2440225f93a",     // 7
                          "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",     // 8
                          "1f676c76-80e1-4239-95bb-83d0f6d0da78",     // 8.1
                          "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"}) {  // 10 and 11
     EXPECT_NE(manifest.find(os), std::string::npos) << os;
   }
+}
+
+// The program is DPI-unaware with GDI scaling, so that the system scales the whole window at
+// high DPI, and takes long paths.
+TEST(ResourcesTest, ManifestAsksForScalingAndLongPaths) {
+  const std::string manifest = ResourceText(CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
+  ASSERT_FALSE(manifest.empty());
+  EXPECT_EQ(manifest.find("dpiAware"), std::string::npos) << "no DPI awareness of any kind";
+  EXPECT_NE(manifest.find("<gdiScaling xmlns=\"http://schemas.microsoft.com/SMI/2017/"
+                          "WindowsSettings\">true</gdiScaling>"),
+            std::string::npos);
+  EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                          "WindowsSettings\">true</longPathAware>"),
+            std::string::npos);
+
+  // Wine 8 reads none of these settings (it reports every program as DPI-aware, manifest or
+  // not), so their effect shows only on Windows.
 }
 
 TEST_F(MainWindowTest, EditBoxFollowsEverySizeChange) {
