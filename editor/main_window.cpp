@@ -179,9 +179,29 @@ bool MainWindow::PreTranslateMessage(const MSG& message) {
 
 // The resize rule: the edit box takes the main window's outer size (not its client size), so
 // its right and bottom parts lie under the frame. Height first, then width, each read afresh.
+// The text is then laid out only where it can be seen.
 void MainWindow::ApplyResizeRule() {
   SetEditBoxOuterHeight(OuterSize(hwnd_).cy);
   SetEditBoxOuterWidth(OuterSize(hwnd_).cx);
+  FitTextIntoClientArea();
+}
+
+// Limits the edit box's formatting rectangle to the part of it inside the main window's client
+// area. Lines then wrap at the visible right edge, and the box scrolls its last line and the
+// caret into the visible part instead of under the frame. The box resets the rectangle on each
+// of its own size changes, so this follows every one of them.
+void MainWindow::FitTextIntoClientArea() {
+  RECT visible{};
+  GetClientRect(hwnd_, &visible);
+  MapWindowPoints(hwnd_, editBox_, reinterpret_cast<POINT*>(&visible), 2);
+  RECT editClient{};
+  GetClientRect(editBox_, &editClient);
+  RECT format{};
+  if (!IntersectRect(&format, &editClient, &visible)) {
+    return;  // minimized: nothing to see, and restoring sets it again
+  }
+  SendMessageW(editBox_, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&format));
+  InvalidateRect(editBox_, nullptr, TRUE);
 }
 
 void MainWindow::SetEditBoxOuterHeight(int height) {

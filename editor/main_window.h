@@ -71,6 +71,7 @@ class MainWindow {
   void ApplyResizeRule();
   void SetEditBoxOuterHeight(int height);
   void SetEditBoxOuterWidth(int width);
+  void FitTextIntoClientArea();
 
   void OnCommand(unsigned id, unsigned code, HWND control);
   void OnEditChanged();

@@ -430,6 +430,91 @@ TEST_F(MainWindowTest, EditBoxFollowsEverySizeChange) {
   EXPECT_EQ(OuterSize(edit_).cy, 150);
 }
 
+// A rectangle of the edit box's client area in the main window's client area.
+RECT InMainClientArea(HWND edit, RECT rect) {
+  MapWindowPoints(edit, GetParent(edit), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+int LineHeight(HWND edit) {
+  HDC dc = GetDC(edit);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(edit, dc);
+  return metrics.tmHeight;
+}
+
+// The edit box keeps the window's outer size, yet its text is laid out only inside the client
+// area: at every size the last line and the caret at the end of a long text can be seen.
+TEST_F(MainWindowTest, EveryLineOfALongTextCanBeBroughtIntoView) {
+  window_->Show();
+  std::wstring text;
+  for (int line = 1; line <= 60; ++line) {
+    text += W("第") + std::to_wstring(line) + W("行 line ") + std::to_wstring(line) + L"\r\n";
+  }
+  text += W("最后一行 the very last line, long enough to wrap in a narrow window");
+  SendMessageW(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  const auto last = static_cast<WPARAM>(text.size() - 1);
+  const int lineHeight = LineHeight(edit_);
+
+  struct Step {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Step steps[] = {
+      {"at start", [] {}},
+      {"larger", [&] { SetWindowPos(main_, nullptr, 10, 20, 800, 600, SWP_NOZORDER); }},
+      {"narrow", [&] { SetWindowPos(main_, nullptr, 30, 40, 260, 300, SWP_NOZORDER); }},
+      {"maximized", [&] { ShowWindow(main_, SW_MAXIMIZE); }},
+      {"restored", [&] { ShowWindow(main_, SW_RESTORE); }},
+      {"minimized", [&] { ShowWindow(main_, SW_MINIMIZE); }},
+      {"restored after minimize", [&] { ShowWindow(main_, SW_RESTORE); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.apply();
+    PumpMessages();
+    ExpectEditBoxHasWindowsOuterSize();
+    if (IsIconic(main_)) {
+      continue;
+    }
+    RECT client{};
+    GetClientRect(main_, &client);
+    RECT format{};
+    SendMessageW(edit_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    format = InMainClientArea(edit_, format);
+    EXPECT_GE(format.left, client.left);
+    EXPECT_GE(format.top, client.top);
+    EXPECT_LE(format.right, client.right);
+    EXPECT_LE(format.bottom, client.bottom);
+
+    SetFocus(edit_);
+    SendMessageW(edit_, EM_SETSEL, last + 1, static_cast<LPARAM>(last + 1));
+    SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+    PumpMessages();
+    const auto position = static_cast<DWORD>(SendMessageW(edit_, EM_POSFROMCHAR, last, 0));
+    RECT lastCharacter{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)),
+                       0, 0};
+    lastCharacter.right = lastCharacter.left + 1;
+    lastCharacter.bottom = lastCharacter.top + lineHeight;
+    lastCharacter = InMainClientArea(edit_, lastCharacter);
+    EXPECT_GE(lastCharacter.top, client.top);
+    EXPECT_LE(lastCharacter.bottom, client.bottom);
+    EXPECT_LT(lastCharacter.left, client.right);
+
+    POINT caret{};
+    ASSERT_TRUE(GetCaretPos(&caret));
+    RECT caretRect{caret.x, caret.y, caret.x + 1, caret.y + lineHeight};
+    caretRect = InMainClientArea(edit_, caretRect);
+    EXPECT_GE(caretRect.top, client.top);
+    EXPECT_LE(caretRect.bottom, client.bottom);
+    EXPECT_LE(caretRect.right, client.right);
+  }
+}
+
 TEST_F(MainWindowTest, ShowGivesTheEditBoxTheFocusAndTheWindowReturnsItThere) {
   window_->Show();
   PumpMessages();
