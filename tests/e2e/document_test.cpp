@@ -1,8 +1,10 @@
 // New, Open, Save and closing, through the real menu commands, message boxes and file dialogs,
 // with the files checked byte for byte.
+#include <cstdint>
 #include <vector>
 
 #include "tests/e2e/scenario.h"
+#include "tests/win32/file_links.h"
 
 namespace e2e {
 namespace {
@@ -84,6 +86,166 @@ const NewAnswer kNewAnswers[] = {
 
 INSTANTIATE_TEST_SUITE_P(New, NewQuestion, testing::ValuesIn(kNewAnswers), RowName<NewAnswer>);
 
+struct OpenAnswer {
+  const char* name;
+  int button;
+  SaveDialog dialog;
+  bool opened;
+  bool written;
+};
+
+class OpenQuestion : public EditorTest, public testing::WithParamInterface<OpenAnswer> {};
+
+// Open over unsaved text asks first, before its own dialog; only Yes with a written file and
+// No go on to the open dialog.
+TEST_P(OpenQuestion, EachAnswerDoesWhatItSays) {
+  const OpenAnswer& answer = GetParam();
+  const std::wstring text = Wide("未保存的草稿\r\nunsaved");
+  const std::wstring saved = dir_.File(L"draft.txt");
+  const std::wstring other = dir_.File(L"other.txt");
+  ASSERT_TRUE(WriteFileBytes(other, Gbk(Wide("另一个文件"))));
+  ASSERT_TRUE(Type(Wide("未保存的草稿\nunsaved"), text));
+
+  editor().Command(kCmdOpen);
+  ASSERT_TRUE(AnswerSaveQuestion(answer.button));
+  if (answer.dialog == SaveDialog::kConfirm) {
+    ASSERT_TRUE(ConfirmSaveDialog(saved));
+  } else if (answer.dialog == SaveDialog::kCancel) {
+    HWND dialog = editor().WaitFileDialog();
+    ASSERT_TRUE(dialog);
+    PressButton(dialog, IDCANCEL);
+    ASSERT_TRUE(WaitClosed(dialog));
+    editor().Sync();
+  }
+  if (answer.opened) {
+    ASSERT_TRUE(ConfirmOpenDialog(other));
+    EXPECT_TRUE(editor().WaitText(Wide("另一个文件"))) << Utf8(editor().Text().value_or(L"?"));
+  } else {
+    EXPECT_EQ(editor().FindDialog([](HWND) { return true; }), nullptr) << "a dialog is up";
+    EXPECT_EQ(editor().Text(), text);
+  }
+  if (answer.written) {
+    EXPECT_EQ(ReadFileBytes(saved), Gbk(text));
+  } else {
+    EXPECT_FALSE(FileExists(saved));
+  }
+  // Open leaves the document changed, and a kept text is still unsaved: closing asks.
+  editor().Post(WM_CLOSE);
+  EXPECT_TRUE(AnswerSaveQuestion(IDNO));
+  EXPECT_TRUE(ExitsCleanly());
+}
+
+const OpenAnswer kOpenAnswers[] = {
+    {"Yes", IDYES, SaveDialog::kConfirm, true, true},
+    {"YesThenCancelTheSaveDialog", IDYES, SaveDialog::kCancel, false, false},
+    {"No", IDNO, SaveDialog::kNone, true, false},
+    {"Cancel", IDCANCEL, SaveDialog::kNone, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(OpenAsking,
+                         OpenQuestion,
+                         testing::ValuesIn(kOpenAnswers),
+                         RowName<OpenAnswer>);
+
+// Pixels of the screen inside `rect` (screen coordinates) that differ from its bottom-right
+// pixel, the background; a band `skipLeft` wide at the left, where the caret blinks, is left out.
+int InkedPixels(const RECT& rect, int skipLeft) {
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
+                                    static_cast<std::size_t>(height));
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  const std::uint32_t background = pixels.back() & 0xFFFFFF;
+  int inked = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = skipLeft; x < width; ++x) {
+      inked += (pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFF) != background ? 1 : 0;
+    }
+  }
+  return inked;
+}
+
+// New on a box full of text leaves it blank on screen, however often it is repainted.
+TEST_F(Document, NewLeavesNothingOnScreen) {
+  const std::wstring typed = Wide("第一行文字 first line\n第二行 second\n第三行 third");
+  ASSERT_TRUE(Type(typed, Wide("第一行文字 first line\r\n第二行 second\r\n第三行 third")));
+  RECT area{};
+  GetClientRect(editor().window(), &area);
+  MapWindowPoints(editor().window(), nullptr, reinterpret_cast<POINT*>(&area), 2);
+  area.left += 4;  // inside the edit box's edge
+  area.top += 4;
+  ASSERT_GT(InkedPixels(area, 8), 0) << "the typed text is not on screen";
+
+  editor().Command(kCmdNew);
+  ASSERT_TRUE(AnswerSaveQuestion(IDNO));
+  ASSERT_TRUE(editor().WaitText(L""));
+  for (int paint = 0; paint < 3; ++paint) {
+    RedrawWindow(editor().editBox(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    editor().Sync();
+    Sleep(50);
+    EXPECT_EQ(InkedPixels(area, 8), 0) << "paint " << paint;
+  }
+}
+
+// A path of 259 characters, the most the file dialogs were made for, saves (beside it goes a
+// temporary file, whose path is longer still) and opens again.
+TEST_F(Document, APathOf259CharactersSavesAndOpens) {
+  const std::wstring folder = dir_.File(std::wstring(150, L'd'));
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring path = folder + L"\\" + std::wstring(259 - folder.size() - 5, L'f') + L".txt";
+  ASSERT_EQ(path.size(), 259u);
+  const std::wstring text = Wide("长路径 long path");
+  ASSERT_TRUE(Type(text, text));
+  ASSERT_TRUE(SaveAs(path));
+  EXPECT_EQ(ReadFileBytes(path), Gbk(text));
+  EXPECT_EQ(FilesIn(folder).size(), 1u) << "a temporary file was left";
+  ASSERT_TRUE(Type(L"!", text + L"!"));
+  ASSERT_TRUE(SaveAs(path, true));  // over the existing file
+  EXPECT_EQ(ReadFileBytes(path), Gbk(text + L"!"));
+
+  editor().Command(kCmdNew);  // just saved: no question
+  ASSERT_TRUE(editor().WaitText(L""));
+  editor().Command(kCmdOpen);
+  ASSERT_TRUE(AnswerSaveQuestion(IDNO));
+  ASSERT_TRUE(ConfirmOpenDialog(path));
+  EXPECT_TRUE(editor().WaitText(text + L"!"));
+  EXPECT_EQ(FilesIn(folder).size(), 1u);
+  DeleteFileW(path.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+// Saving to a symbolic link writes the file it points to and keeps the link.
+TEST_F(Document, SaveThroughASymbolicLinkKeepsTheLink) {
+  const std::wstring target = dir_.File(L"real.txt");
+  const std::wstring link = dir_.File(L"link.txt");
+  ASSERT_TRUE(WriteFileBytes(target, Gbk(L"old")));
+  ASSERT_TRUE(vantrel::test::MakeFileLink(link, target)) << "cannot make a symbolic link here";
+  const std::wstring text = Wide("经由链接保存 through the link");
+  ASSERT_TRUE(Type(text, text));
+
+  ASSERT_TRUE(SaveAs(link, true));
+  EXPECT_EQ(ReadFileBytes(target), Gbk(text));
+  EXPECT_EQ(vantrel::test::FinalPath(link), vantrel::test::FinalPath(target))
+      << "the link was replaced by a file";
+  EXPECT_EQ(FilesIn(dir_.path()).size(), 2u);
+}
+
 // Typed Chinese and ASCII with line breaks reach the disk as their GBK bytes; a name without an
 // extension gets ".txt" (a Chinese one too); a confirmed Save clears the modified flag.
 TEST_F(Document, SaveWritesTheGbkBytesOfTheTypedText) {
@@ -143,8 +305,10 @@ TEST_F(Document, OpenThenSaveKeepsEveryByte) {
   const std::wstring copy = dir_.File(L"copy.txt");
   ASSERT_TRUE(WriteFileBytes(source, bytes));
 
-  ASSERT_TRUE(Type(L"replaced without a question", L"replaced without a question"));
-  ASSERT_TRUE(OpenFile(source));
+  ASSERT_TRUE(Type(L"replaced after the question", L"replaced after the question"));
+  editor().Command(kCmdOpen);
+  ASSERT_TRUE(AnswerSaveQuestion(IDNO));
+  ASSERT_TRUE(ConfirmOpenDialog(source));
   ASSERT_TRUE(WaitUntil([&] {
     return editor().Text().value_or(L"").starts_with(Wide("中文开头 "));
   })) << Utf8(editor().Text().value_or(L"?"));
@@ -173,6 +337,7 @@ TEST_F(Document, OpenOfAnUnreadableFileKeepsTheText) {
   EXPECT_EQ(box->title, kMessageTitle);
   EXPECT_TRUE(box->text.starts_with(kOpenFailed)) << Utf8(box->text);
   EXPECT_NE(box->text.find(L"locked.txt"), std::wstring::npos) << Utf8(box->text);
+  EXPECT_TRUE(box->icon) << "a failure shows the error sign";
   PressButton(box->window, IDOK);
   ASSERT_TRUE(WaitClosed(box->window));
   editor().Sync();

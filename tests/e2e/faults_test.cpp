@@ -39,10 +39,11 @@ class Faults : public EditorTest {
       return testing::AssertionFailure() << "the message stayed open";
     editor().Sync();
     if (box->title != kMessageTitle || !box->text.starts_with(heading) ||
-        box->text.find(name) == std::wstring::npos) {
+        box->text.find(name) == std::wstring::npos || !box->icon) {
       return testing::AssertionFailure()
-             << "expected \"" << Utf8(heading) << "\" naming " << Utf8(name) << ", saw \""
-             << Utf8(box->title) << "\": \"" << Utf8(box->text) << "\"";
+             << "expected \"" << Utf8(heading) << "\" naming " << Utf8(name)
+             << " with an icon, saw \"" << Utf8(box->title) << "\": \"" << Utf8(box->text) << "\""
+             << (box->icon ? "" : " without an icon");
     }
     return testing::AssertionSuccess();
   }
@@ -54,7 +55,7 @@ class Faults : public EditorTest {
     editor().Command(kCmdSave);
     ASSERT_TRUE(ConfirmSaveDialog(path));
     if (lossy) {
-      ASSERT_TRUE(DismissMessage(kMessageTitle, kLossyWarning));
+      ASSERT_TRUE(DismissMessage(kMessageTitle, kLossyWarning, true));
     }
     ASSERT_TRUE(editor().WaitIdle(kBigStep));
     EXPECT_TRUE(SameBytes(ReadFileBytes(path), bytes));
@@ -200,8 +201,10 @@ TEST_P(OpenHuge, IsRefusedAndTheTextKept) {
   const std::wstring text = Wide("保留的文字 kept text");
   ASSERT_TRUE(Type(text, text));
 
+  editor().Command(vantrel::kCmdOpen);
+  ASSERT_TRUE(AnswerSaveQuestion(IDNO));  // the typed text is unsaved
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(OpenFile(path));
+  ASSERT_TRUE(ConfirmOpenDialog(path));
   ASSERT_TRUE(FailureShown(kOpenFailed, L"huge.txt"));
   std::printf("[ fault ] open of %lld bytes refused after %.2f s\n", size, SecondsSince(start));
 

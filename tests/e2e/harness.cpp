@@ -15,6 +15,7 @@ namespace {
 // Any single message to another process waits at most this long.
 constexpr UINT kSendTimeoutMs = 2000;
 constexpr int kMessageTextId = 0xFFFF;  // the text of a message box
+constexpr int kMessageIconId = 1088;    // the icon of a message box
 constexpr int kFileNameBoxId = 0x47C;   // cmb13 of the Explorer-style file dialogs
 
 Settings& MutableSettings() {
@@ -286,14 +287,18 @@ void TypeText(std::wstring_view text) {
   SendKeys(std::move(inputs));
 }
 
-void PressKey(WORD key, bool shift) {
+void PressKey(WORD key, bool shift, bool ctrl) {
   std::vector<INPUT> inputs;
+  if (ctrl)
+    inputs.push_back(KeyInput(VK_CONTROL, false));
   if (shift)
     inputs.push_back(KeyInput(VK_SHIFT, false));
   inputs.push_back(KeyInput(key, false));
   inputs.push_back(KeyInput(key, true));
   if (shift)
     inputs.push_back(KeyInput(VK_SHIFT, true));
+  if (ctrl)
+    inputs.push_back(KeyInput(VK_CONTROL, true));
   SendKeys(std::move(inputs));
 }
 
@@ -424,7 +429,11 @@ std::optional<MessageBoxSeen> Editor::WaitMessageBox() const {
   auto text = WindowText(GetDlgItem(box, kMessageTextId));
   if (!title || !text)
     return std::nullopt;
-  return MessageBoxSeen{box, *title, *text};
+  HWND iconControl = GetDlgItem(box, kMessageIconId);
+  DWORD_PTR icon = 0;
+  const bool hasIcon = iconControl != nullptr && IsWindowVisible(iconControl) &&
+                       SendWithTimeout(iconControl, STM_GETICON, 0, 0, &icon) && icon != 0;
+  return MessageBoxSeen{box, *title, *text, hasIcon};
 }
 
 HWND Editor::WaitFileDialog() const {

@@ -94,12 +94,13 @@ std::optional<ProcessMemory> MemoryOf(DWORD processId);
 
 // The keyboard, through SendInput, to whatever window has the focus.
 void TypeText(std::wstring_view text);
-void PressKey(WORD key, bool shift = false);
+void PressKey(WORD key, bool shift = false, bool ctrl = false);
 
 struct MessageBoxSeen {
   HWND window = nullptr;
   std::wstring title;
   std::wstring text;
+  bool icon = false;  // a warning, error or other sign beside the text
 };
 
 // One running copy of the editor. Destroying it ends the process if it is still running.

@@ -143,9 +143,15 @@ SIZE OuterSize(HWND window) {
 class LargeDocument : public EditorTest, public testing::WithParamInterface<int> {
  protected:
   // Confirms `path` in the file dialog of `command` and returns the seconds until the editor
-  // is idle again.
-  double TimeFileCommand(unsigned short command, const std::wstring& path) {
+  // is idle again. `askedFirst`: the save question comes first (Open of a changed document),
+  // answered No before the clock starts.
+  double TimeFileCommand(unsigned short command,
+                         const std::wstring& path,
+                         bool askedFirst = false) {
     editor().Command(command);
+    if (askedFirst) {
+      EXPECT_TRUE(AnswerSaveQuestion(IDNO));
+    }
     HWND dialog = editor().WaitFileDialog();
     EXPECT_TRUE(dialog) << "no file dialog";
     const auto start = Clock::now();
@@ -183,7 +189,7 @@ class LargeDocument : public EditorTest, public testing::WithParamInterface<int>
     double total = 0;    // reading, and from Enter until the editor is idle again
   };
 
-  // Runs `command` under `password`, leaving out the typing and the prompt's own cost.
+  // Runs `command` under `password`, leaving out the typing and the prompts' own cost.
   SealTiming TimeSealCommand(unsigned short command,
                              std::wstring_view password,
                              double promptAlone) {
@@ -191,6 +197,11 @@ class LargeDocument : public EditorTest, public testing::WithParamInterface<int>
     const bool seal = command == kCmdEncrypt;
     EXPECT_TRUE(IsPasswordPrompt(prompt_, seal ? kEncryptTitle : kDecryptTitle,
                                  seal ? kEncryptLabel : kDecryptLabel));
+    if (seal) {  // the password goes in twice; the clock starts at the second Enter
+      EXPECT_TRUE(EnterPassword(prompt_, password)) << "the password prompt did not take it";
+      prompt_ = editor().WaitPasswordPrompt();
+      EXPECT_TRUE(IsPasswordPrompt(prompt_, kConfirmTitle, kConfirmLabel));
+    }
     EXPECT_TRUE(TypePassword(prompt_, password)) << "the password prompt did not take it";
     const auto start = Clock::now();
     PressKey(VK_RETURN);
@@ -222,7 +233,7 @@ TEST_P(LargeDocument, CommandsAgainstTheEditControlAlone) {
     const ControlRun alone = EditControlAlone(text, editSize);
     control.push_back(alone.seconds);
     controlMemory = std::max(controlMemory, alone.workingSetGrowth);
-    open.push_back(TimeFileCommand(kCmdOpen, source));
+    open.push_back(TimeFileCommand(kCmdOpen, source, run > 0));
     ASSERT_TRUE(SameText(editor().Text(), text)) << "after Open";
   }
 

@@ -113,6 +113,10 @@ testing::AssertionResult EditorTest::ConfirmSaveDialog(const std::wstring& path,
 
 testing::AssertionResult EditorTest::OpenFile(const std::wstring& path) {
   editor().Command(vantrel::kCmdOpen);
+  return ConfirmOpenDialog(path);
+}
+
+testing::AssertionResult EditorTest::ConfirmOpenDialog(const std::wstring& path) {
   HWND dialog = editor().WaitFileDialog();
   if (!dialog)
     return Failure("no open dialog");
@@ -132,6 +136,8 @@ testing::AssertionResult EditorTest::AnswerSaveQuestion(int button) {
     return Failure("expected the save question, saw \"")
            << Utf8(box->title) << "\": \"" << Utf8(box->text) << "\"";
   }
+  if (box->icon)
+    return Failure("the save question shows an icon");
   PressButton(box->window, button);
   if (!WaitClosed(box->window))
     return Failure("the save question stayed open");
@@ -140,7 +146,8 @@ testing::AssertionResult EditorTest::AnswerSaveQuestion(int button) {
 }
 
 testing::AssertionResult EditorTest::DismissMessage(std::wstring_view title,
-                                                    std::wstring_view text) {
+                                                    std::wstring_view text,
+                                                    bool icon) {
   auto box = editor().WaitMessageBox();
   if (!box)
     return Failure("no message box");
@@ -148,6 +155,9 @@ testing::AssertionResult EditorTest::DismissMessage(std::wstring_view title,
     return Failure("expected \"") << Utf8(title) << "\": \"" << Utf8(text) << "...\", saw \""
                                   << Utf8(box->title) << "\": \"" << Utf8(box->text) << "\"";
   }
+  if (box->icon != icon)
+    return Failure(icon ? "the message shows no icon: " : "the message shows an icon: ")
+           << Utf8(box->text);
   PressButton(box->window, IDOK);
   if (!WaitClosed(box->window))
     return Failure("the message box stayed open");
@@ -166,6 +176,14 @@ testing::AssertionResult EditorTest::GivePassword(std::wstring_view title,
     return Failure("the password prompt did not take it");
   editor().Sync();
   return testing::AssertionSuccess();
+}
+
+testing::AssertionResult EditorTest::EncryptWith(std::wstring_view password) {
+  editor().Command(vantrel::kCmdEncrypt);
+  testing::AssertionResult given = GivePassword(kEncryptTitle, kEncryptLabel, password);
+  if (!given)
+    return given;
+  return GivePassword(kConfirmTitle, kConfirmLabel, password);
 }
 
 testing::AssertionResult EditorTest::ExitsCleanly() {

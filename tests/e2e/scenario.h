@@ -16,6 +16,8 @@ namespace e2e {
 // The password prompts of Encrypt and Decrypt: title and label.
 inline const std::wstring kEncryptTitle = Wide("输入加密密码");
 inline const std::wstring kEncryptLabel = Wide("请输入加密密码：");
+inline const std::wstring kConfirmTitle = Wide("确认加密密码");
+inline const std::wstring kConfirmLabel = Wide("请再次输入加密密码：");
 inline const std::wstring kDecryptTitle = Wide("输入解密密码");
 inline const std::wstring kDecryptLabel = Wide("请输入解密密码：");
 
@@ -62,14 +64,21 @@ class EditorTest : public testing::Test {
   testing::AssertionResult ConfirmSaveDialog(const std::wstring& path, bool replace = false);
   // Chooses 打开 and confirms `path` in the open dialog.
   testing::AssertionResult OpenFile(const std::wstring& path);
-  // Waits for the save question and answers it.
+  // Confirms `path` in an open dialog that is already up.
+  testing::AssertionResult ConfirmOpenDialog(const std::wstring& path);
+  // Waits for the save question, which shows no icon, and answers it.
   testing::AssertionResult AnswerSaveQuestion(int button);
-  // Waits for a message box with this title whose text starts with `text`, and presses OK.
-  testing::AssertionResult DismissMessage(std::wstring_view title, std::wstring_view text);
+  // Waits for a message box with this title whose text starts with `text`, with or without an
+  // icon, and presses OK.
+  testing::AssertionResult DismissMessage(std::wstring_view title,
+                                          std::wstring_view text,
+                                          bool icon = false);
   // Waits for the password prompt with this title and label, types and confirms `password`.
   testing::AssertionResult GivePassword(std::wstring_view title,
                                         std::wstring_view label,
                                         std::wstring_view password);
+  // Chooses 加密 and gives `password` in its prompt and again in the confirming one.
+  testing::AssertionResult EncryptWith(std::wstring_view password);
   // Waits for the process to end with status 0.
   testing::AssertionResult ExitsCleanly();
 

@@ -36,10 +36,7 @@ std::wstring FromGbk(const Bytes& bytes) {
 
 class Sealing : public EditorTest {
  protected:
-  testing::AssertionResult Encrypt(std::wstring_view password) {
-    editor().Command(kCmdEncrypt);
-    return GivePassword(kEncryptTitle, kEncryptLabel, password);
-  }
+  testing::AssertionResult Encrypt(std::wstring_view password) { return EncryptWith(password); }
   testing::AssertionResult Decrypt(std::wstring_view password) {
     editor().Command(kCmdDecrypt);
     return GivePassword(kDecryptTitle, kDecryptLabel, password);
@@ -100,7 +97,9 @@ TEST_F(Sealing, SealedBytesWithAZeroByteSurviveSaveOpenAndDecrypt) {
 
   editor().Command(kCmdNew);  // just saved: no question
   ASSERT_TRUE(editor().WaitText(L""));
-  ASSERT_TRUE(OpenFile(path));
+  editor().Command(vantrel::kCmdOpen);  // New counts as a change: Open asks
+  ASSERT_TRUE(AnswerSaveQuestion(IDNO));
+  ASSERT_TRUE(ConfirmOpenDialog(path));
   ASSERT_TRUE(WaitUntil([&] { return !editor().Text().value_or(L"").empty(); }));
   ASSERT_TRUE(Decrypt(password));
   EXPECT_TRUE(editor().WaitText(text)) << Utf8(editor().Text().value_or(L"?"));
@@ -111,13 +110,13 @@ TEST_F(Sealing, FailedDecryptShowsTheMessageAndKeepsTheText) {
   const std::wstring plain = L"never sealed";
   ASSERT_TRUE(Type(plain, plain));
   ASSERT_TRUE(Decrypt(L"whatever"));
-  ASSERT_TRUE(DismissMessage(kMessageTitle, kDecryptFailed));
+  ASSERT_TRUE(DismissMessage(kMessageTitle, kDecryptFailed, true));
   EXPECT_EQ(editor().Text(), plain);
 
   ASSERT_TRUE(Encrypt(L"right"));
   const std::wstring sealed = TextOtherThan(plain);
   ASSERT_TRUE(Decrypt(L"wrong"));
-  ASSERT_TRUE(DismissMessage(kMessageTitle, kDecryptFailed));
+  ASSERT_TRUE(DismissMessage(kMessageTitle, kDecryptFailed, true));
   EXPECT_EQ(editor().Text(), sealed);
   ASSERT_TRUE(Decrypt(L"right"));
   EXPECT_TRUE(editor().WaitText(plain));
@@ -150,6 +149,37 @@ TEST_F(Sealing, CancelInEitherPromptChangesNothing) {
   editor().Sync();
   EXPECT_EQ(editor().Text(), text);
 
+  ASSERT_TRUE(editor().Activate());
+  PressKey(VK_ESCAPE);
+  EXPECT_TRUE(ExitsCleanly());
+}
+
+// Encrypt seals only under a password typed the same twice: a second entry that differs is
+// told (with a warning sign) and changes nothing, and so does Cancel in the second prompt.
+TEST_F(Sealing, APasswordNotTypedTheSameTwiceChangesNothing) {
+  const std::wstring text = Wide("唯一的副本 only copy");
+  ASSERT_TRUE(Type(text, text));
+  ASSERT_TRUE(SaveAs(dir_.File(L"kept.txt")));
+
+  editor().Command(kCmdEncrypt);
+  ASSERT_TRUE(GivePassword(kEncryptTitle, kEncryptLabel, Wide("密码one")));
+  ASSERT_TRUE(GivePassword(kConfirmTitle, kConfirmLabel, Wide("密码onr")));
+  ASSERT_TRUE(
+      DismissMessage(kMessageTitle, Wide("两次输入的密码不一致。当前内容没有改变。"), true));
+  EXPECT_EQ(editor().Text(), text);
+
+  editor().Command(kCmdEncrypt);
+  ASSERT_TRUE(GivePassword(kEncryptTitle, kEncryptLabel, Wide("密码one")));
+  HWND confirm = editor().WaitPasswordPrompt();
+  ASSERT_TRUE(IsPasswordPrompt(confirm, kConfirmTitle, kConfirmLabel));
+  ASSERT_TRUE(TypePassword(confirm, Wide("密码one")));
+  PressKey(VK_ESCAPE);
+  ASSERT_TRUE(WaitClosed(confirm));
+  editor().Sync();
+  EXPECT_EQ(editor().FindDialog([](HWND) { return true; }), nullptr) << "a box is still up";
+  EXPECT_EQ(editor().Text(), text);
+
+  // Nothing changed, so the saved document closes without a question.
   ASSERT_TRUE(editor().Activate());
   PressKey(VK_ESCAPE);
   EXPECT_TRUE(ExitsCleanly());

@@ -36,10 +36,13 @@ class Soak : public EditorTest {
  protected:
   // Runs one command under the password and waits until the editor has shown its result.
   testing::AssertionResult Run(unsigned short command, std::wstring_view password) {
-    editor().Command(command);
-    const bool seal = command == kCmdEncrypt;
-    testing::AssertionResult given = GivePassword(seal ? kEncryptTitle : kDecryptTitle,
-                                                  seal ? kEncryptLabel : kDecryptLabel, password);
+    testing::AssertionResult given = testing::AssertionSuccess();
+    if (command == kCmdEncrypt) {
+      given = EncryptWith(password);
+    } else {
+      editor().Command(command);
+      given = GivePassword(kDecryptTitle, kDecryptLabel, password);
+    }
     if (!given)
       return given;
     if (!editor().WaitIdle(kBigStep))

@@ -1,5 +1,8 @@
 // The main window as a person meets it: its size, place and styles at start, the resize rule,
 // the keys it handles, Esc, and the three help boxes.
+#include <functional>
+#include <string>
+
 #include "tests/e2e/scenario.h"
 
 namespace e2e {
@@ -109,6 +112,86 @@ TEST_F(MainWindow, EditBoxTakesTheOuterSizeOnResizeMaximizeMinimizeAndRestore) {
   EXPECT_EQ(origin.y, 0);
 }
 
+// A rectangle of `child`'s client area in the client area of its parent.
+RECT InParentClientArea(HWND child, RECT rect) {
+  MapWindowPoints(child, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// Whether the last character of the text and the caret after Ctrl+End lie inside the main
+// window's client area, where they can be seen.
+testing::AssertionResult EndOfTextVisible(const Editor& editor, std::size_t length) {
+  HWND edit = editor.editBox();
+  RECT client{};
+  GetClientRect(editor.window(), &client);
+  DWORD_PTR position = 0;
+  if (!SendMessageTimeoutW(edit, EM_POSFROMCHAR, length - 1, 0, SMTO_ABORTIFHUNG, 2000,
+                           &position)) {
+    return testing::AssertionFailure() << "the edit box did not answer";
+  }
+  const int lineHeight = 13;  // DEFAULT_GUI_FONT's line under Wine; the caret gives the truth
+  RECT last{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)), 0, 0};
+  last.right = last.left + 1;
+  last.bottom = last.top + lineHeight;
+  last = InParentClientArea(edit, last);
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(editor.threadId(), &info) || info.hwndCaret != edit)
+    return testing::AssertionFailure() << "the edit box shows no caret";
+  const RECT caret = InParentClientArea(edit, info.rcCaret);
+  auto inside = [&](const RECT& r) {
+    return r.left >= client.left && r.top >= client.top && r.right <= client.right &&
+           r.bottom <= client.bottom;
+  };
+  if (!inside(last) || !inside(caret)) {
+    return testing::AssertionFailure()
+           << "client area " << client.right << "x" << client.bottom << "; last character at ("
+           << last.left << ", " << last.top << "), caret from (" << caret.left << ", " << caret.top
+           << ") to (" << caret.right << ", " << caret.bottom << ")";
+  }
+  return testing::AssertionSuccess();
+}
+
+// Sixty numbered lines, then Ctrl+End: the last line and the caret are in view, at the first
+// size, after resizing and maximized, while the edit box keeps the window's outer size.
+TEST_F(MainWindow, EveryLineCanBeSeen) {
+  std::wstring keys;
+  std::wstring text;
+  for (int line = 1; line <= 60; ++line) {
+    keys += std::to_wstring(line) + (line < 60 ? L"\n" : L"");
+    text += std::to_wstring(line) + (line < 60 ? L"\r\n" : L"");
+  }
+  ASSERT_TRUE(Type(keys, text));
+  HWND window = editor().window();
+  HWND edit = editor().editBox();
+
+  struct Step {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Step steps[] = {
+      {"at first", [] {}},
+      {"resized",
+       [&] { SetWindowPos(window, nullptr, 0, 0, 480, 300, SWP_NOMOVE | SWP_NOZORDER); }},
+      {"maximized", [&] { editor().Post(WM_SYSCOMMAND, SC_MAXIMIZE); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const Size before = OuterSize(window);
+    step.apply();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return step.name == std::string("at first") || OuterSize(window) != before; }));
+    editor().Sync();
+    EXPECT_EQ(OuterSize(edit), OuterSize(window));
+    ASSERT_TRUE(editor().Activate());
+    PressKey(VK_HOME, false, true);
+    PressKey(VK_END, false, true);
+    editor().Sync();
+    EXPECT_TRUE(WaitUntil([&] { return bool(EndOfTextVisible(editor(), text.size())); }))
+        << EndOfTextVisible(editor(), text.size()).message();
+  }
+}
+
 TEST_F(MainWindow, TabInsertsNothingAndEnterBreaksTheLine) {
   ASSERT_TRUE(editor().Activate());
   TypeText(L"ab");
@@ -160,6 +243,7 @@ TEST_P(HelpBoxes, ShowTheirTextAndChangeNothing) {
   EXPECT_EQ(Owner(box->window), nullptr);
   EXPECT_TRUE(IsWindow(GetDlgItem(box->window, IDOK)));
   EXPECT_FALSE(IsWindow(GetDlgItem(box->window, IDCANCEL)));
+  EXPECT_FALSE(box->icon) << "the help boxes show no icon";
   EXPECT_FALSE(IsWindowEnabled(editor().window())) << "the box is not modal";
 
   // Esc closes the box, not the main window.
