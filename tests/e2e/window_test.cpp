@@ -129,16 +129,16 @@ testing::AssertionResult EndOfTextVisible(const Editor& editor, std::size_t leng
                            &position)) {
     return testing::AssertionFailure() << "the edit box did not answer";
   }
-  const int lineHeight = 13;  // DEFAULT_GUI_FONT's line under Wine; the caret gives the truth
-  RECT last{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)), 0, 0};
-  last.right = last.left + 1;
-  last.bottom = last.top + lineHeight;
-  last = InParentClientArea(edit, last);
   GUITHREADINFO info{};
   info.cbSize = sizeof info;
   if (!GetGUIThreadInfo(editor.threadId(), &info) || info.hwndCaret != edit)
     return testing::AssertionFailure() << "the edit box shows no caret";
   const RECT caret = InParentClientArea(edit, info.rcCaret);
+  // The caret is as high as a line.
+  RECT last{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)), 0, 0};
+  last.right = last.left + 1;
+  last.bottom = last.top + (info.rcCaret.bottom - info.rcCaret.top);
+  last = InParentClientArea(edit, last);
   auto inside = [&](const RECT& r) {
     return r.left >= client.left && r.top >= client.top && r.right <= client.right &&
            r.bottom <= client.bottom;
@@ -167,20 +167,21 @@ TEST_F(MainWindow, EveryLineCanBeSeen) {
 
   struct Step {
     const char* name;
-    std::function<void()> apply;
+    std::function<void()> resize;  // none at first
   };
   const Step steps[] = {
-      {"at first", [] {}},
+      {"at first", nullptr},
       {"resized",
        [&] { SetWindowPos(window, nullptr, 0, 0, 480, 300, SWP_NOMOVE | SWP_NOZORDER); }},
       {"maximized", [&] { editor().Post(WM_SYSCOMMAND, SC_MAXIMIZE); }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    const Size before = OuterSize(window);
-    step.apply();
-    ASSERT_TRUE(WaitUntil(
-        [&] { return step.name == std::string("at first") || OuterSize(window) != before; }));
+    if (step.resize) {
+      const Size before = OuterSize(window);
+      step.resize();
+      ASSERT_TRUE(WaitUntil([&] { return OuterSize(window) != before; }));
+    }
     editor().Sync();
     EXPECT_EQ(OuterSize(edit), OuterSize(window));
     ASSERT_TRUE(editor().Activate());
