@@ -50,8 +50,8 @@ class Commands {
   void ReplaceUnderPassword(Direction direction, Bytes input, std::string_view failure);
   void ShowNote(std::string_view text, std::string_view title);
 
-  // The save question when the flag is set (New, Open and closing): true when the caller may go on
-  // (Yes and the file was written, or No).
+  // The save question of New, Open and closing, asked when the flag is set: true when the caller
+  // may go on (Yes and the file was written, or No).
   bool SaveIfModified();
   // Asks before text holding `lost` characters that GBK cannot hold is used; true to go on.
   bool ConfirmLossyText(std::size_t lost, std::string_view tail);

@@ -131,7 +131,7 @@ bool Exists(const std::wstring& path) {
 // (without one, some ReplaceFileW implementations leave their own backup behind on failure),
 // which is removed afterwards, or put back if the swap stopped half way.
 IoStatus ReplaceExisting(const std::wstring& temp, const std::wstring& path, DWORD oldAttributes) {
-  const std::wstring backup = temp.substr(0, temp.size() - 4) + L".old";
+  const std::wstring backup = temp.substr(0, temp.find_last_of(L'.')) + L".old";  // ~vn....old
   if (!ReplaceFileW(path.c_str(), temp.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
     const DWORD error = GetLastError();
     if (!Exists(path) && Exists(backup)) {
@@ -242,8 +242,8 @@ IoStatus WriteFileBytesAtomically(const std::wstring& chosenPath,
     return Failure(ERROR_INVALID_NAME);
   }
   // A link is kept: the file it points to is the one replaced, with the temporary file beside it.
-  const std::wstring path =
-      FinalPathOf(ExtendedLengthPath(chosenPath)).value_or(ExtendedLengthPath(chosenPath));
+  const std::wstring chosen = ExtendedLengthPath(chosenPath);
+  const std::wstring path = FinalPathOf(chosen).value_or(chosen);
   const DWORD oldAttributes = GetFileAttributesW(path.c_str());
   if (oldAttributes != INVALID_FILE_ATTRIBUTES) {
     if (oldAttributes & FILE_ATTRIBUTE_DIRECTORY) {
