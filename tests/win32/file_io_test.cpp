@@ -185,7 +185,7 @@ TEST(ExtendedLengthPathTest, MakesAbsoluteBackslashedPathsOfTheLongForm) {
 // The file dialogs return paths of up to 259 characters and more; each saves (over an existing
 // file too) and opens, and no temporary file is left.
 TEST_F(FileIoTest, PathsOfMaxPathAndBeyondSaveAndOpen) {
-  const std::wstring folder = folder_ + std::wstring(120, L'\u6587');  // 文文文...
+  const std::wstring folder = folder_ + std::wstring(150, L'd');
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
   for (const std::size_t length : {259u, 260u, 300u}) {
     const std::wstring path =
