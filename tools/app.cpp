@@ -1,5 +1,6 @@
 #include "tools/app.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -45,7 +46,9 @@ class Source {
     ahead_.resize(kDefaultChunkSize);
     std::size_t filled = 0;
     while (filled < ahead_.size()) {
-      const std::size_t got = input_.Read(std::span(ahead_).subspan(filled));
+      // Small reads: a /proc/sys file refuses a read larger than the kernel will allocate.
+      const std::size_t want = std::min<std::size_t>(ahead_.size() - filled, kStreamFrom);
+      const std::size_t got = input_.Read(std::span(ahead_).subspan(filled, want));
       if (got == 0) {
         size_ = filled;
         break;

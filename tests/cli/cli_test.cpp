@@ -21,53 +21,10 @@
 #include <vector>
 
 #include "sealing/seal.h"
-#include "tests/cli/tool_runner.h"
+#include "tests/cli/cli_fixture.h"
 
 namespace vantrel::tool::testing {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string RandomText(std::size_t size, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) {
-    byte = static_cast<char>(random());
-  }
-  return bytes;
-}
-
-std::string SealInMemory(std::string_view payload, std::string_view password) {
-  const auto sealed = sealing::seal(
-      {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()}, password);
-  return {sealed.begin(), sealed.end()};
-}
-
-const fs::path kData = VANTREL_TEST_DATA_DIR;
-
-// How messages name a file.
-std::string Quoted(const fs::path& path) {
-  return "“" + path.string() + "”";
-}
-
-// The tool as a user who owns none of the test's files. Root reads and writes any file whatever
-// its mode, so as root the tool runs as nobody; any other user is already bound by the modes.
-Invocation Unprivileged(Invocation invocation) {
-  if (::geteuid() == 0) {
-    invocation.user = 65534;
-  }
-  return invocation;
-}
 
 // A small tmpfs mounted on `folder` for the life of the object, so writes into it run out of
 // space. error() is the errno of a refused mount, 0 once mounted.
@@ -139,45 +96,6 @@ class PasswordFifo {
   bool served_ = false;
 };
 
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vantrel-cli-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    WriteFile(dir_ / "pw.txt", "secret\n");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Path(const std::string& name) const { return dir_ / name; }
-  std::string P(const std::string& name) const { return Path(name).string(); }
-
-  // Every name in the test's folder and its subfolders (temporary files included).
-  std::set<std::string> Listing() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      names.insert(entry.path().lexically_relative(dir_).string());
-    }
-    return names;
-  }
-
-  // Runs a command that must fail with `status`, one message line naming `file`, and leave the
-  // folder as it was.
-  ToolResult ExpectFailure(const Invocation& invocation, int status, const std::string& file) {
-    const std::set<std::string> before = Listing();
-    ToolResult result = RunTool(invocation);
-    EXPECT_EQ(result.status, status) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
-    EXPECT_EQ(Listing(), before) << result.err;
-    return result;
-  }
-
-  fs::path dir_;
-};
-
 TEST_F(CliTest, RoundTripThroughFiles) {
   for (const std::size_t size : {1u, 4u, 5u, 8u, 1000u, (1u << 20) + 3}) {
     const std::string payload = RandomText(size, static_cast<std::uint32_t>(size));
@@ -234,8 +152,8 @@ TEST_F(CliTest, InteroperatesWithCommittedVectors) {
     ToolResult r = RunTool({{"unseal", "--password-file", P("pw"), base + ".sealed"}});
     EXPECT_EQ(r.status, 0) << v.name << ": " << r.err;
     EXPECT_EQ(r.out, ReadFile(base + ".payload")) << v.name;
-    r = RunTool(
-        Invocation({"seal", "--password-env", "PW", base + ".payload"}).Env("PW", v.password));
+    r = RunTool(Invocation({"seal", "--empty-password", "--password-env", "PW", base + ".payload"})
+                    .Env("PW", v.password));
     EXPECT_EQ(r.status, 0) << v.name << ": " << r.err;
     EXPECT_EQ(r.out, ReadFile(base + ".sealed")) << v.name;
   }
