@@ -484,5 +484,145 @@ TEST_F(CliTest, NoTerminalAndNoPasswordOptionIsAUsageError) {
   ExpectFailure(detached, 2, "--password-file");
 }
 
+// An empty password, or one whose bytes fold to the same all-zero key, would let anyone open the
+// result: seal refuses it (exit 2, saying why) unless --empty-password is given. Unseal takes it.
+TEST_F(CliTest, SealRefusesAnEmptyPasswordUnlessAllowed) {
+  WriteFile(Path("in"), "payload");
+  WriteFile(Path("empty.txt"), "");
+  WriteFile(Path("newline.txt"), "\n");
+  const std::string empty = SealInMemory("payload", "");
+  const struct {
+    const char* what;
+    Invocation invocation;
+  } cases[] = {
+      {"empty file", {{"seal", "--password-file", P("empty.txt"), P("in")}}},
+      {"empty first line", {{"seal", "--password-file", P("newline.txt"), P("in")}}},
+      {"PW=", Invocation({"seal", "--password-env", "PW", P("in")}).Env("PW", "")},
+      {"folds to zero", Invocation({"seal", "--password-env", "PW", P("in")})
+                            .Env("PW", "abcdefghabcdefgh")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolResult refused = ExpectFailure(c.invocation, 2, "--empty-password");
+    EXPECT_TRUE(refused.out.empty());
+    Invocation allowed = c.invocation;
+    allowed.args.insert(allowed.args.begin() + 1, "--empty-password");
+    const ToolResult r = RunTool(allowed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, empty);
+  }
+
+  std::string transcript;
+  ToolResult r = RunToolOnTerminal({{"seal", "-o", P("sealed"), P("in")}}, {"", ""}, transcript);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("--empty-password"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(Path("sealed")));
+
+  WriteFile(Path("sealed"), empty);
+  r = RunTool({{"unseal", "--password-file", P("empty.txt"), P("sealed")}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "payload");
+}
+
+// The password cannot come from the stream or file that holds the data.
+TEST_F(CliTest, PasswordFileThatIsTheInputIsAUsageError) {
+  WriteFile(Path("in"), "secret\nand the data");
+  Invocation fromStdin({"seal", "--password-file", "/dev/stdin"});
+  fromStdin.stdinBytes = "secret\n";
+  const ToolResult piped = ExpectFailure(fromStdin, 2, "/dev/stdin");
+  EXPECT_TRUE(piped.out.empty());
+  Invocation unseal({"unseal", "--password-file", "/dev/stdin"});
+  unseal.stdinBytes = SealInMemory("x", "secret");
+  ExpectFailure(unseal, 2, "/dev/stdin");
+  ExpectFailure({{"seal", "--password-file", P("in"), "-o", P("out"), P("in")}}, 2, P("in"));
+}
+
+// Replacing a file with -f keeps its mode, and its owner and group (as root, which may give
+// them away). The old name now holds a new file: a hard link to the old one keeps the old bytes.
+TEST_F(CliTest, ReplacingAFileKeepsItsModeAndOwner) {
+  WriteFile(Path("in"), "payload");
+  WriteFile(Path("out"), "old");
+  fs::create_hard_link(Path("out"), Path("link"));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(P("out").c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(P("out").c_str(), 0664), 0);
+  const ToolResult r =
+      RunTool({{"seal", "--password-file", P("pw.txt"), "-f", "-o", P("out"), P("in")}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat info {};
+  ASSERT_EQ(::stat(P("out").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
+  EXPECT_EQ(ReadFile(Path("out")), SealInMemory("payload", "secret"));
+  EXPECT_EQ(ReadFile(Path("link")), "old");
+}
+
+// Any name the folder can hold works as an output, however little room it leaves for the
+// temporary file's longer name (a multi-byte name is shortened at a character's start).
+TEST_F(CliTest, OutputNamesUpToTheLongestAllowedWork) {
+  WriteFile(Path("in"), "payload");
+  std::string chinese;
+  for (int i = 0; i < 85; ++i) {
+    chinese += "密";  // 255 bytes
+  }
+  for (const std::string& name :
+       {std::string(200, 'a'), std::string(244, 'b'), std::string(255, 'c'), chinese}) {
+    SCOPED_TRACE(name.size());
+    const ToolResult r =
+        RunTool({{"seal", "--password-file", P("pw.txt"), "-o", P(name), P("in")}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path(name)), SealInMemory("payload", "secret"));
+    EXPECT_EQ(Listing(), (std::set<std::string>{"pw.txt", "in", name}));
+    fs::remove(Path(name));
+  }
+}
+
+// Each message names the real cause, on one line.
+TEST_F(CliTest, MessagesNameTheRealCause) {
+  WriteFile(Path("in"), "payload");
+  fs::create_directory(Path("rodir"));
+  WriteFile(Path("rodir/f"), "writable");
+  fs::permissions(Path("rodir/f"), fs::perms::all);
+  fs::permissions(Path("rodir"), fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_, fs::perms::all);
+  const std::string oddName = std::string("no\nsuch\xFF") + "file";
+  const struct {
+    Invocation invocation;
+    int status;
+    std::string says;
+  } cases[] = {
+      {Unprivileged({{"seal", "--password-file", P("pw.txt"), "-f", "-o", P("rodir/f"),
+                      P("in")}}),
+       3, "文件夹" + Quoted(Path("rodir"))},
+      {{{"seal", "--force=yes", P("in")}}, 2, "--force 不带参数"},
+      {{{"seal", "--empty-password=yes", P("in")}}, 2, "--empty-password 不带参数"},
+      {{{"seal", "--password-file", P("pw.txt"), P(oddName)}}, 3, "no\\nsuch\\xFFfile"},
+      {{{"seal", "--bad\noption"}}, 2, "--bad\\noption"},
+      {{{"seal", "--password-file", P("missing.txt"), P("in")}}, 3,
+       "密码文件" + Quoted(Path("missing.txt"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    ExpectFailure(c.invocation, c.status, c.says);
+  }
+  EXPECT_EQ(ReadFile(Path("rodir/f")), "writable");
+}
+
+// A missing password file is reported before any input is read: standard input left open by
+// the writer does not hold the tool up.
+TEST_F(CliTest, PasswordFileIsCheckedBeforeReadingTheInput) {
+  BackgroundTool tool({{"seal", "--password-file", P("missing.txt")}});
+  const ToolResult r = tool.Wait(std::chrono::seconds(10));
+  EXPECT_EQ(r.status, 3) << "still reading its input? " << r.err;
+  EXPECT_NE(r.err.find("密码文件" + Quoted(Path("missing.txt"))), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace vantrel::tool::testing
