@@ -150,21 +150,23 @@ void CheckInputSize(const Options& options, std::uint64_t size) {
 
 // A stream whose length disagreed with what it announced: a file that changed while read, or
 // sealed data from a pipe that is cut short or runs on past its length.
-[[noreturn]] void ReportLengthMismatch(const Source& source, const Output& output,
+[[noreturn]] void ReportLengthMismatch(const Source& source,
+                                       const Output& output,
                                        const Options& options) {
   const std::string name = DisplayName(options.input, false);
   if (source.sizedByFile()) {
     throw Failure(ExitStatus::kIoError, name + "在读取期间被改动（长度变了）");
   }
-  std::string message =
-      "无法解封" + name + "：数据的长度与开头记录的不符，数据不完整或已损坏";
+  std::string message = "无法解封" + name + "：数据的长度与开头记录的不符，数据不完整或已损坏";
   if (!options.output && output.written() > 0) {
     message += "；已写到标准输出的 " + std::to_string(output.written()) + " 字节无法收回";
   }
   throw Failure(ExitStatus::kRefused, message);
 }
 
-void Report(StreamStatus status, const Source& source, const Output& output,
+void Report(StreamStatus status,
+            const Source& source,
+            const Output& output,
             const Options& options) {
   const std::string name = DisplayName(options.input, false);
   switch (status) {
@@ -193,8 +195,8 @@ void Execute(const Options& options) {
   }
   const bool sealing = options.mode == Mode::kSeal;
   const sealing::SecretBytes password = ObtainPassword(
-      options.password, {.confirm = sealing, .refuseEmpty = sealing && !options.emptyPasswordAllowed},
-      input);
+      options.password,
+      {.confirm = sealing, .refuseEmpty = sealing && !options.emptyPasswordAllowed}, input);
   source.ReadAhead();
   if (source.size()) {
     CheckInputSize(options, *source.size());

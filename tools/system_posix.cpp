@@ -327,7 +327,8 @@ Spool Spool::Create() {
   return Spool(fd);
 }
 
-Spool::Spool(Spool&& other) noexcept : handle_(std::exchange(other.handle_, -1)), rewound_(other.rewound_) {}
+Spool::Spool(Spool&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), rewound_(other.rewound_) {}
 
 Spool::~Spool() {
   if (handle_ >= 0) {

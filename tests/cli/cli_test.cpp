@@ -498,8 +498,8 @@ TEST_F(CliTest, SealRefusesAnEmptyPasswordUnlessAllowed) {
       {"empty file", {{"seal", "--password-file", P("empty.txt"), P("in")}}},
       {"empty first line", {{"seal", "--password-file", P("newline.txt"), P("in")}}},
       {"PW=", Invocation({"seal", "--password-env", "PW", P("in")}).Env("PW", "")},
-      {"folds to zero", Invocation({"seal", "--password-env", "PW", P("in")})
-                            .Env("PW", "abcdefghabcdefgh")},
+      {"folds to zero",
+       Invocation({"seal", "--password-env", "PW", P("in")}).Env("PW", "abcdefghabcdefgh")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -598,14 +598,14 @@ TEST_F(CliTest, MessagesNameTheRealCause) {
     int status;
     std::string says;
   } cases[] = {
-      {Unprivileged({{"seal", "--password-file", P("pw.txt"), "-f", "-o", P("rodir/f"),
-                      P("in")}}),
+      {Unprivileged({{"seal", "--password-file", P("pw.txt"), "-f", "-o", P("rodir/f"), P("in")}}),
        3, "文件夹" + Quoted(Path("rodir"))},
       {{{"seal", "--force=yes", P("in")}}, 2, "--force 不带参数"},
       {{{"seal", "--empty-password=yes", P("in")}}, 2, "--empty-password 不带参数"},
       {{{"seal", "--password-file", P("pw.txt"), P(oddName)}}, 3, "no\\nsuch\\xFFfile"},
       {{{"seal", "--bad\noption"}}, 2, "--bad\\noption"},
-      {{{"seal", "--password-file", P("missing.txt"), P("in")}}, 3,
+      {{{"seal", "--password-file", P("missing.txt"), P("in")}},
+       3,
        "密码文件" + Quoted(Path("missing.txt"))},
   };
   for (const auto& c : cases) {

@@ -96,7 +96,9 @@ TEST_F(TerminalTest, LineEditingWorksAndControlCharactersAreNotStored) {
   ASSERT_TRUE(session.WaitFor("密码："));
   session.Type("a wrong\x17\x17secrex\x7ft\r");  // two word erases, then one erase
   ASSERT_TRUE(session.WaitFor("密码：", 2));
-  session.Type("junk\x15se\x16\x01" "cret\r");  // kill the line; a literal Ctrl-A
+  session.Type(
+      "junk\x15se\x16\x01"
+      "cret\r");  // kill the line; a literal Ctrl-A
   const ToolResult r = session.Finish();
   ASSERT_EQ(r.status, 0) << r.err << session.transcript();
   EXPECT_EQ(ReadFile(Path("sealed")), SealInMemory("typed secret payload", "secret"));
