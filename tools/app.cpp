@@ -38,11 +38,8 @@ class Source {
   Source& operator=(const Source&) = delete;
   ~Source() { sealing::Wipe(ahead_); }
 
-  // Reads ahead when the size is not known yet.
+  // Reads ahead; call only when the size is not known.
   void ReadAhead() {
-    if (size_) {
-      return;
-    }
     ahead_.resize(kDefaultChunkSize);
     std::size_t filled = 0;
     while (filled < ahead_.size()) {
@@ -191,15 +188,17 @@ void Execute(const Options& options) {
   Input input = Input::Open(options.input);
   Source source(input);
   if (source.size()) {
-    CheckInputSize(options, *source.size());
+    CheckInputSize(options, *source.size());  // a bad file fails before the prompt
   }
-  const bool sealing = options.mode == Mode::kSeal;
+  const bool toSeal = options.mode == Mode::kSeal;
   const sealing::SecretBytes password = ObtainPassword(
-      options.password,
-      {.confirm = sealing, .refuseEmpty = sealing && !options.emptyPasswordAllowed}, input);
-  source.ReadAhead();
-  if (source.size()) {
-    CheckInputSize(options, *source.size());
+      options.password, {.confirm = toSeal, .refuseEmpty = toSeal && !options.emptyPasswordAllowed},
+      input);
+  if (!source.size()) {
+    source.ReadAhead();  // only now: the password file is read before any of the input
+    if (source.size()) {
+      CheckInputSize(options, *source.size());
+    }
   }
   Output output =
       options.output ? Output::ToFile(*options.output, options.force) : Output::ToStandardOutput();
