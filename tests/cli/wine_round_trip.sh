@@ -34,6 +34,11 @@ cat large.bin | PW='key' run seal --password-env PW >large.sealed || fail "seal 
 PW='key' run seal --password-env PW large.bin | cmp -s - large.sealed \
   || fail "sealed in place differs from sealed by size"
 
+# A name with no room left for the usual temporary suffix.
+long=$(printf 'n%.0s' $(seq 250))
+run seal --password-file pw.txt -o "$long" "$data/chinese_crlf.payload" || fail "long output name"
+cmp -s "$long" "$data/chinese_crlf.sealed" || fail "sealed to a long name differs"
+
 printf 'wrong\n' >wrong.txt
 status=0
 run unseal --password-file wrong.txt -o refused.txt "$data/chinese_crlf.sealed" 2>err.txt || status=$?
