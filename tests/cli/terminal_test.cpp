@@ -37,7 +37,6 @@ TEST_F(TerminalTest, SignalAtThePromptRestoresTheTerminalAndEndsTheTool) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TerminalSession session(SealToFile());
-    const termios before = session.Settings();
     ASSERT_TRUE(session.WaitFor("密码：")) << session.transcript();
     session.Type("half a passw");
     if (c.keys != nullptr) {
@@ -47,7 +46,8 @@ TEST_F(TerminalTest, SignalAtThePromptRestoresTheTerminalAndEndsTheTool) {
     }
     const ToolResult r = session.Finish();
     EXPECT_EQ(r.signal, c.signal) << "status " << r.status << ": " << r.err;
-    EXPECT_TRUE(SameSettings(session.Settings(), before)) << "the terminal was left changed";
+    EXPECT_TRUE(SameSettings(session.Settings(), session.initialSettings()))
+        << "the terminal was left changed";
     EXPECT_EQ(session.transcript().find("half"), std::string::npos) << session.transcript();
     EXPECT_EQ(Listing(), (std::set<std::string>{"pw.txt", "in"}));
   }
@@ -92,7 +92,6 @@ TEST_F(TerminalTest, SuspendAndResumeAtThePrompt) {
 // characters that get through (Ctrl-V then Ctrl-A) are not stored in the password.
 TEST_F(TerminalTest, LineEditingWorksAndControlCharactersAreNotStored) {
   TerminalSession session(SealToFile());
-  const termios before = session.Settings();
   ASSERT_TRUE(session.WaitFor("密码："));
   session.Type("a wrong\x17\x17secrex\x7ft\r");  // two word erases, then one erase
   ASSERT_TRUE(session.WaitFor("密码：", 2));
@@ -102,7 +101,7 @@ TEST_F(TerminalTest, LineEditingWorksAndControlCharactersAreNotStored) {
   const ToolResult r = session.Finish();
   ASSERT_EQ(r.status, 0) << r.err << session.transcript();
   EXPECT_EQ(ReadFile(Path("sealed")), SealInMemory("typed secret payload", "secret"));
-  EXPECT_TRUE(SameSettings(session.Settings(), before));
+  EXPECT_TRUE(SameSettings(session.Settings(), session.initialSettings()));
   EXPECT_EQ(session.transcript().find("cret"), std::string::npos) << session.transcript();
 }
 

@@ -246,6 +246,7 @@ TerminalSession::TerminalSession(const Invocation& invocation) {
       ::pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("openpty failed");
   }
+  ::tcgetattr(slave_, &initial_);
   child_ = ::fork();
   if (child_ == 0) {
     ::setsid();

@@ -80,7 +80,9 @@ class TerminalSession {
   bool WaitFor(std::string_view text, std::size_t count = 1);
   void Type(std::string_view keys) const;
   void Signal(int signal) const;
+  // The terminal's settings now, and as they were before the program started.
   termios Settings() const;
+  const termios& initialSettings() const { return initial_; }
   // Waits for the end, reading the terminal meanwhile.
   ToolResult Finish();
   const std::string& transcript() const { return transcript_; }
@@ -94,6 +96,7 @@ class TerminalSession {
   std::string transcript_;
   std::string err_;
   std::optional<ToolResult> ended_;
+  termios initial_{};
 };
 
 // Runs the tool on a new pseudo-terminal and answers each password prompt with the next of
