@@ -78,8 +78,8 @@ TEST_F(StreamingTest, SignalWhileWritingRemovesTheTemporaryFile) {
 // Pipes in and out stream through bounded memory and give exactly the bytes of the in-memory
 // functions: the first block, which holds the length, goes in place when standard output is a
 // file, and after a spool of sealed bytes (removed from its folder at once) to a pipe. The tool
-// runs in a shell pipeline between two cats; the data stays on disk, so the test process is
-// small when it forks (a child's peak memory counts what it had before its exec).
+// runs in a shell pipeline; the data stays on disk, so the test process is small when it forks
+// (a child's peak memory counts what it had before its exec).
 TEST_F(StreamingTest, PipesStreamInBoundedMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers' shadow memory and speed make the bound meaningless";
@@ -98,22 +98,19 @@ TEST_F(StreamingTest, PipesStreamInBoundedMemory) {
     shell.env.emplace_back("TMPDIR", P("tmp"));
     return RunTool(shell);
   };
-  const struct {
-    const char* command;
-    const char* result;
-    const char* expected;
-  } cases[] = {
-      {"cat payload | $tool seal --password-file pw.txt | cat >piped", "piped", "expected"},
-      {"cat payload | $tool seal --password-file pw.txt >redirected", "redirected", "expected"},
-      {"cat payload | $tool seal --password-file pw.txt -o written", "written", "expected"},
-      {"cat expected | $tool unseal --password-file pw.txt | cat >back", "back", "payload"},
+  // Each command ends by comparing its result with what it must be, in the shell, so the
+  // test never holds the large files itself.
+  const char* commands[] = {
+      "cat payload | $tool seal --password-file pw.txt | cat >piped; cmp piped expected",
+      "cat payload | $tool seal --password-file pw.txt >redirected; cmp redirected expected",
+      "cat payload | $tool seal --password-file pw.txt -o written; cmp written expected",
+      "cat expected | $tool unseal --password-file pw.txt | cat >back; cmp back payload",
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.command);
-    const ToolResult r = pipeline(c.command);
-    ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    const ToolResult r = pipeline(command);
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_LT(r.maxRssKiB, kLimitKiB);
-    EXPECT_TRUE(ReadFile(Path(c.result)) == ReadFile(Path(c.expected))) << "the bytes differ";
     EXPECT_TRUE(fs::is_empty(Path("tmp"))) << "the spool was left behind";
   }
 }
