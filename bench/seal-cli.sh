@@ -5,13 +5,17 @@
 # ratio; the target is at least 2. `-o` makes the tool flush its file to disk before renaming it
 # into place, which openssl does not do; the ratio of a plain `> file` redirect (no flush) is
 # printed beside it to show what that costs.
-# Usage: bench/seal-cli.sh [path/to/vantrel-seal]   (env: RUNS=3, BENCH_DIR=a scratch folder)
+# Then the peak memory of seal and unseal through pipes of PIPE_MIB (1024) MiB, where the length
+# is not known in advance (seal spools its sealed blocks in BENCH_DIR); the goal is under 64 MiB.
+# Usage: bench/seal-cli.sh [path/to/vantrel-seal]
+#   (env: RUNS=3, PIPE_MIB=1024, BENCH_DIR=a scratch folder with room for a sealed copy)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tool=${1:-$root/build/native/tools/vantrel-seal}
 runs=${RUNS:-3}
 [ -x "$tool" ] || { echo "no tool at $tool (build the native preset first)" >&2; exit 2; }
 command -v openssl >/dev/null || { echo "openssl is not installed" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is not installed (Debian package time)" >&2; exit 2; }
 
 work=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/seal-cli-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -62,3 +66,19 @@ if awk -v r="$ratio" 'BEGIN { exit !(r >= 2) }'; then
 else
   echo "ratio: ${ratio}x (target 2x: NOT met)"
 fi
+
+# Peak memory (maximum resident set) of each side of: zeros | seal | unseal | count.
+pipe_mib=${PIPE_MIB:-1024}
+start=$(date +%s%N)
+count=$(head -c $((pipe_mib << 20)) /dev/zero |
+  TMPDIR="$work" /usr/bin/time -f %M -o "$work/seal.kib" \
+    "$tool" seal --password-file "$work/password" |
+  /usr/bin/time -f %M -o "$work/unseal.kib" "$tool" unseal --password-file "$work/password" |
+  wc -c)
+end=$(date +%s%N)
+[ "$count" -eq $((pipe_mib << 20)) ] || { echo "the pipe round trip gave $count bytes" >&2; exit 1; }
+seal_mib=$(awk '{ printf "%.1f", $1 / 1024 }' "$work/seal.kib")
+unseal_mib=$(awk '{ printf "%.1f", $1 / 1024 }' "$work/unseal.kib")
+verdict=$(awk -v a="$seal_mib" -v b="$unseal_mib" 'BEGIN { print (a < 64 && b < 64) ? "met" : "NOT met" }')
+echo "peak memory through ${pipe_mib} MiB pipes: seal ${seal_mib} MiB, unseal ${unseal_mib} MiB" \
+  "(goal under 64 MiB: ${verdict}; $(awk -v ns=$((end - start)) 'BEGIN { printf "%.1f", ns / 1e9 }') s)"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ pkg-config
+  cmake make g++ pkg-config time
   libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev openssl
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix

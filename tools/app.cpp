@@ -1,5 +1,8 @@
 #include "tools/app.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <vector>
 
 #include "sealing/seal.h"
@@ -17,59 +20,91 @@ namespace {
 
 constexpr std::string_view kProgram = "vantrel-seal";
 
-// Input read whole (pipes, terminals, small files) may hold at most this much.
-std::uint64_t BufferLimit(Mode mode) {
-  return mode == Mode::kSeal ? sealing::kMaxPayloadSize
-                             : sealing::SealedSize(sealing::kMaxPayloadSize);
-}
-
 // Regular files at least this large are streamed by their size. Smaller ones are read to their
 // end, because kernel pseudo-files announce sizes they do not hold (/proc says 0, /sys a page).
 constexpr std::uint64_t kStreamFrom = 64 * 1024;
 
-// The input's bytes as a reader with a known size: the file itself when it is a large regular
-// file, otherwise everything it holds read into memory.
-class SizedInput {
+// The input with its size when that can be known: a large regular file by its size; anything
+// else read ahead by up to one chunk, and if it ends there, from memory. Only longer input of
+// unknown length (a pipe) streams without a size.
+class Source {
  public:
-  SizedInput(Input& input, Mode mode) : input_(input) {
+  explicit Source(Input& input) : input_(input) {
     if (const std::optional<std::uint64_t> size = input.Size(); size && *size >= kStreamFrom) {
       size_ = *size;
-      return;
     }
-    Buffer(BufferLimit(mode));
-    size_ = buffered_.size();
-    span_.emplace(buffered_);
   }
-  SizedInput(const SizedInput&) = delete;
-  SizedInput& operator=(const SizedInput&) = delete;
-  ~SizedInput() { sealing::Wipe(buffered_); }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  ~Source() { sealing::Wipe(ahead_); }
 
-  Reader& reader() { return span_ ? static_cast<Reader&>(*span_) : input_; }
-  std::uint64_t size() const { return size_; }
-
- private:
-  void Buffer(std::uint64_t limit) {
-    std::vector<std::uint8_t> block(1 << 16);
-    for (;;) {
-      const std::size_t got = input_.Read(block);
+  // Reads ahead; call only when the size is not known.
+  void ReadAhead() {
+    ahead_.resize(kDefaultChunkSize);
+    std::size_t filled = 0;
+    while (filled < ahead_.size()) {
+      // Small reads: a /proc/sys file refuses a read larger than the kernel will allocate.
+      const std::size_t want = std::min<std::size_t>(ahead_.size() - filled, kStreamFrom);
+      const std::size_t got = input_.Read(std::span(ahead_).subspan(filled, want));
       if (got == 0) {
+        size_ = filled;
         break;
       }
-      if (buffered_.size() + got > limit) {
-        throw Failure(ExitStatus::kIoError,
-                      DisplayName(input_.path(), false) + "超过 2 GiB 的格式上限");
-      }
-      buffered_.insert(buffered_.end(), block.begin(),
-                       block.begin() + static_cast<std::ptrdiff_t>(got));
+      filled += got;
     }
-    sealing::Wipe(block);
+    reader_.emplace(std::span(ahead_).first(filled), input_);
   }
 
+  std::optional<std::uint64_t> size() const { return size_; }
+  // Read from the file itself when its size is known, else after what was read ahead.
+  Reader& reader() { return reader_ ? static_cast<Reader&>(*reader_) : input_; }
+  // Whether the size came from the file rather than from reading it all.
+  bool sizedByFile() const { return !reader_; }
+
+ private:
   Input& input_;
-  std::vector<std::uint8_t> buffered_;
-  std::optional<SpanReader> span_;
-  std::uint64_t size_ = 0;
+  std::vector<std::uint8_t> ahead_;
+  std::optional<PrefixedReader> reader_;
+  std::optional<std::uint64_t> size_;
 };
+
+void CopyAll(Reader& from, Writer& to) {
+  std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+  while (const std::size_t got = from.Read(buffer)) {
+    to.Write(std::span(buffer).first(got));
+  }
+}
+
+// Seals input of unknown length. The first block holds the length, so it is written last: in
+// its place when the output is a file, else after the rest has waited in a spool of sealed
+// bytes (never plaintext), so a pipe gets the blocks in order.
+StreamStatus SealUnsized(Reader& in, Output& output, std::string_view password) {
+  std::array<std::uint8_t, 8> first{};
+  if (output.CanWriteAt()) {
+    output.Write(first);  // room for the first block
+    const StreamStatus status = StreamSealUnsized(in, output, password, first);
+    if (status == StreamStatus::kDone) {
+      output.WriteAt(0, first);
+    }
+    return status;
+  }
+  Spool spool = Spool::Create();
+  const StreamStatus status = StreamSealUnsized(in, spool, password, first);
+  if (status == StreamStatus::kDone) {
+    output.Write(first);
+    CopyAll(spool, output);
+  }
+  return status;
+}
+
+StreamStatus Transform(Mode mode, Source& source, Output& output, std::string_view password) {
+  if (const std::optional<std::uint64_t> size = source.size()) {
+    return mode == Mode::kSeal ? StreamSeal(source.reader(), output, password, *size)
+                               : StreamUnseal(source.reader(), output, password, *size);
+  }
+  return mode == Mode::kSeal ? SealUnsized(source.reader(), output, password)
+                             : StreamUnsealUnsized(source.reader(), output, password);
+}
 
 void CheckDestination(const Options& options) {
   if (!options.output) {
@@ -110,7 +145,26 @@ void CheckInputSize(const Options& options, std::uint64_t size) {
   }
 }
 
-void Report(StreamStatus status, const Options& options) {
+// A stream whose length disagreed with what it announced: a file that changed while read, or
+// sealed data from a pipe that is cut short or runs on past its length.
+[[noreturn]] void ReportLengthMismatch(const Source& source,
+                                       const Output& output,
+                                       const Options& options) {
+  const std::string name = DisplayName(options.input, false);
+  if (source.sizedByFile()) {
+    throw Failure(ExitStatus::kIoError, name + "在读取期间被改动（长度变了）");
+  }
+  std::string message = "无法解封" + name + "：数据的长度与开头记录的不符，数据不完整或已损坏";
+  if (!options.output && output.written() > 0) {
+    message += "；已写到标准输出的 " + std::to_string(output.written()) + " 字节无法收回";
+  }
+  throw Failure(ExitStatus::kRefused, message);
+}
+
+void Report(StreamStatus status,
+            const Source& source,
+            const Output& output,
+            const Options& options) {
   const std::string name = DisplayName(options.input, false);
   switch (status) {
     case StreamStatus::kDone:
@@ -126,29 +180,36 @@ void Report(StreamStatus status, const Options& options) {
     case StreamStatus::kSizeChanged:
       break;
   }
-  throw Failure(ExitStatus::kIoError, name + "在读取期间被改动（长度变了）");
+  ReportLengthMismatch(source, output, options);
 }
 
 void Execute(const Options& options) {
   CheckDestination(options);
   Input input = Input::Open(options.input);
-  SizedInput source(input, options.mode);
-  CheckInputSize(options, source.size());
-  const sealing::SecretBytes password =
-      ObtainPassword(options.password, options.mode == Mode::kSeal);
+  Source source(input);
+  if (source.size()) {
+    CheckInputSize(options, *source.size());  // a bad file fails before the prompt
+  }
+  const bool toSeal = options.mode == Mode::kSeal;
+  const sealing::SecretBytes password = ObtainPassword(
+      options.password, {.confirm = toSeal, .refuseEmpty = toSeal && !options.emptyPasswordAllowed},
+      input);
+  if (!source.size()) {
+    source.ReadAhead();  // only now: the password file is read before any of the input
+    if (source.size()) {
+      CheckInputSize(options, *source.size());
+    }
+  }
   Output output =
       options.output ? Output::ToFile(*options.output, options.force) : Output::ToStandardOutput();
-  const StreamStatus status =
-      options.mode == Mode::kSeal
-          ? StreamSeal(source.reader(), output, password.view(), source.size())
-          : StreamUnseal(source.reader(), output, password.view(), source.size());
-  Report(status, options);
+  Report(Transform(options.mode, source, output, password.view()), source, output, options);
   output.Commit();
 }
 
 }  // namespace
 
 int Run(std::span<const std::string> args) {
+  RemoveTemporaryFilesOnSignals();
   const ParsedCommand command = ParseArguments(args);
   switch (command.kind) {
     case ParsedCommand::Kind::kHelp:

@@ -2,7 +2,6 @@
 #include <iconv.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "tools/system.h"
+#include "tools/temp_file_posix.h"
 
 namespace vantrel::tool {
 namespace {
@@ -71,71 +71,54 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return false;
 }
 
-// Restores the terminal's settings when the prompt ends, however it ends.
-class TerminalMode {
- public:
-  TerminalMode(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
-  TerminalMode(const TerminalMode&) = delete;
-  TerminalMode& operator=(const TerminalMode&) = delete;
-  ~TerminalMode() { ::tcsetattr(fd_, TCSAFLUSH, &saved_); }
-
- private:
-  int fd_;
-  termios saved_;
-};
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
+// A name for the temporary file beside `path` that the folder can hold however long the
+// target's name is: ".NAME.tmp-XXXXXX", with NAME shortened (at a character's start) to fit.
+std::string TempPattern(const std::string& directory, const std::string& path) {
+  constexpr std::string_view kSuffix = ".tmp-XXXXXX";
+  const std::size_t slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const long nameMax = ::pathconf(directory.c_str(), _PC_NAME_MAX);
+  const std::size_t limit = nameMax > 0 ? static_cast<std::size_t>(nameMax) : 255;
+  const std::size_t room = limit > kSuffix.size() + 1 ? limit - kSuffix.size() - 1 : 0;
+  if (base.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<std::uint8_t>(base[cut]) & 0xC0) == 0x80) {
+      --cut;
     }
+    base.resize(cut);
   }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-void DropLastCharacter(std::vector<std::uint8_t>& line) {
-  while (!line.empty()) {
-    const std::uint8_t last = line.back();
-    line.back() = 0;
-    line.pop_back();
-    if ((last & 0xC0) != 0x80) {  // not a UTF-8 continuation byte
-      break;
-    }
-  }
+  return directory + "/." + base + std::string(kSuffix);
 }
 
-enum class LineEnd { kEnter, kCancel };
+[[noreturn]] void FailToCreate(const std::string& path, const std::string& directory) {
+  const int error = errno;
+  const std::string reason = LastErrorText();
+  const std::string name = DisplayName(path, true);
+  if (error == EACCES || error == EPERM || error == EROFS) {
+    // The file itself may be writable: the temporary file beside it is what failed.
+    throw IoError("无法创建" + name + "：所在文件夹" + DisplayName(directory, false) +
+                  "不可写入（" + reason + "）");
+  }
+  throw IoError("无法创建" + name + "：" + reason);
+}
 
-// Reads keys one at a time with echo and signals off: Enter ends the line, Ctrl-C or Ctrl-D
-// cancels, Backspace removes one character and Ctrl-U the whole line.
-LineEnd ReadHiddenLine(int fd, std::vector<std::uint8_t>& line) {
-  for (;;) {
-    std::uint8_t key = 0;
-    const ssize_t got = ::read(fd, &key, 1);
-    if (got < 0 && errno == EINTR) {
-      continue;
+// Gives the new file `fd` the mode of the file at `path` it replaces, and its owner and group
+// where this user may. A set-user or set-group bit is kept only with the owner or group it
+// belongs to.
+void KeepOwnerAndMode(int fd, const std::string& path) {
+  struct stat old {};
+  if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+    return;
+  }
+  mode_t mode = old.st_mode & 07777;
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    mode &= ~static_cast<mode_t>(S_ISUID);
+    if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      mode &= ~static_cast<mode_t>(S_ISGID);
     }
-    if (got <= 0 || key == 0x03 || key == 0x04) {
-      return LineEnd::kCancel;
-    }
-    if (key == '\r' || key == '\n') {
-      return LineEnd::kEnter;
-    }
-    if (key == 0x7F || key == 0x08) {
-      DropLastCharacter(line);
-    } else if (key == 0x15) {
-      sealing::Wipe(line);
-      line.clear();
-    } else {
-      line.push_back(key);
-    }
+  }
+  if (::fchmod(fd, mode) != 0) {
+    throw IoError("无法让" + DisplayName(path, true) + "保持原来的权限：" + LastErrorText());
   }
 }
 
@@ -162,13 +145,14 @@ std::string LastErrorText() {
   return std::generic_category().message(errno);
 }
 
-Input::Input(std::string path, std::intptr_t handle, bool owned)
-    : path_(std::move(path)), handle_(handle), owned_(owned) {}
+Input::Input(std::string path, std::string role, std::intptr_t handle, bool owned)
+    : path_(std::move(path)), role_(std::move(role)), handle_(handle), owned_(owned) {}
 
 Input::Input(Input&& other) noexcept
-    : path_(std::move(other.path_)), handle_(other.handle_), owned_(other.owned_) {
-  other.owned_ = false;
-}
+    : path_(std::move(other.path_)),
+      role_(std::move(other.role_)),
+      handle_(other.handle_),
+      owned_(std::exchange(other.owned_, false)) {}
 
 Input::~Input() {
   if (owned_) {
@@ -176,21 +160,26 @@ Input::~Input() {
   }
 }
 
-Input Input::Open(const std::string& path) {
+Input Input::Open(const std::string& path, std::string_view role) {
   if (path == kStandardStream) {
-    return Input(path, STDIN_FILENO, false);
+    return Input(path, std::string(role), STDIN_FILENO, false);
   }
+  const std::string name = std::string(role) + DisplayName(path, false);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    Fail("无法打开", DisplayName(path, false));
+    Fail("无法打开", name);
   }
-  Input input(path, fd, true);
+  Input input(path, std::string(role), fd, true);
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     errno = EISDIR;
-    Fail("无法读取", DisplayName(path, false));
+    Fail("无法读取", name);
   }
   return input;
+}
+
+std::string Input::name() const {
+  return role_ + DisplayName(path_, false);
 }
 
 std::size_t Input::Read(std::span<std::uint8_t> buffer) {
@@ -200,7 +189,7 @@ std::size_t Input::Read(std::span<std::uint8_t> buffer) {
       return static_cast<std::size_t>(got);
     }
     if (errno != EINTR) {
-      Fail("无法读取", DisplayName(path_, false));
+      Fail("无法读取", name());
     }
   }
 }
@@ -217,6 +206,13 @@ std::optional<std::uint64_t> Input::Size() const {
   return static_cast<std::uint64_t>(info.st_size - position);
 }
 
+bool Input::SameSourceAs(const Input& other) const {
+  struct stat mine {};
+  struct stat theirs {};
+  return ::fstat(Fd(handle_), &mine) == 0 && ::fstat(Fd(other.handle_), &theirs) == 0 &&
+         mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+}
+
 TargetKind QueryTarget(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) {
@@ -225,48 +221,50 @@ TargetKind QueryTarget(const std::string& path) {
   return S_ISREG(info.st_mode) ? TargetKind::kRegularFile : TargetKind::kOther;
 }
 
-Output::Output(std::string path, std::string tempPath, std::intptr_t handle, bool replace)
-    : path_(std::move(path)), tempPath_(std::move(tempPath)), handle_(handle), replace_(replace) {}
+Output::Output(std::string path, std::intptr_t handle, bool replace)
+    : path_(std::move(path)), handle_(handle), replace_(replace) {}
 
 Output::Output(Output&& other) noexcept
     : path_(std::move(other.path_)),
-      tempPath_(std::exchange(other.tempPath_, {})),
+      temp_(std::move(other.temp_)),
       handle_(std::exchange(other.handle_, -1)),
-      replace_(other.replace_) {}
+      replace_(other.replace_),
+      canWriteAt_(other.canWriteAt_),
+      start_(other.start_),
+      written_(other.written_) {}
 
-Output::~Output() {
-  CloseHandle();
-  if (!tempPath_.empty()) {
-    ::unlink(tempPath_.c_str());
-  }
-}
-
-void Output::CloseHandle() noexcept {
-  if (!tempPath_.empty() && handle_ >= 0) {
-    ::close(Fd(handle_));
-  }
-  handle_ = -1;
-}
+Output::~Output() = default;  // the temporary file, if any, closes and goes with temp_
 
 Output Output::ToFile(const std::string& path, bool replace) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = ParentDirectory(path) + "/." + base + ".tmp-XXXXXX";
-  // mkstemp makes the file readable by its owner only, which suits unsealed text as well.
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    Fail("无法创建", DisplayName(path, true));
+  const std::string directory = ParentDirectory(path);
+  std::unique_ptr<TempFile> temp = TempFile::Create(TempPattern(directory, path));
+  if (!temp) {
+    FailToCreate(path, directory);
   }
-  return Output(path, std::move(temp), fd, replace);
+  const int fd = temp->fd();
+  Output output(path, fd, replace);
+  output.temp_ = std::move(temp);
+  output.canWriteAt_ = true;
+  return output;
 }
 
 Output Output::ToStandardOutput() {
-  return Output(std::string(kStandardStream), {}, STDOUT_FILENO, false);
+  Output output(std::string(kStandardStream), STDOUT_FILENO, false);
+  struct stat info {};
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  const off_t start = ::lseek(STDOUT_FILENO, 0, SEEK_CUR);
+  // pwrite on a file opened for appending would append, so such a file is treated as a pipe.
+  if (::fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode) && flags >= 0 &&
+      (flags & O_APPEND) == 0 && start >= 0) {
+    output.canWriteAt_ = true;
+    output.start_ = static_cast<std::uint64_t>(start);
+  }
+  return output;
 }
 
 void Output::Write(std::span<const std::uint8_t> bytes) {
   WriteAll(Fd(handle_), bytes, DisplayName(path_, true));
-  if (!tempPath_.empty()) {
+  if (temp_) {
     // Start writing back to disk now, so the fsync in Commit has little left to wait for.
     ::sync_file_range(Fd(handle_), static_cast<off_t>(written_), static_cast<off_t>(bytes.size()),
                       SYNC_FILE_RANGE_WRITE);
@@ -274,27 +272,94 @@ void Output::Write(std::span<const std::uint8_t> bytes) {
   written_ += bytes.size();
 }
 
+void Output::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done =
+        ::pwrite(Fd(handle_), bytes.data(), bytes.size(), static_cast<off_t>(start_ + offset));
+    if (done < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      Fail("无法写入", DisplayName(path_, true));
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(done));
+    offset += static_cast<std::uint64_t>(done);
+  }
+}
+
 void Output::Commit() {
-  if (tempPath_.empty()) {
+  if (!temp_) {
     return;
   }
   const std::string name = DisplayName(path_, true);
+  if (replace_) {
+    KeepOwnerAndMode(Fd(handle_), path_);
+  }
   if (::fsync(Fd(handle_)) != 0) {
     Fail("无法写入", name);
   }
-  const int fd = Fd(std::exchange(handle_, -1));
-  if (::close(fd) != 0) {
+  handle_ = -1;
+  if (!temp_->Close()) {
     Fail("无法写入", name);
   }
   if (replace_) {
-    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    if (::rename(temp_->path().c_str(), path_.c_str()) != 0) {
       Fail("无法替换", name);
     }
-  } else if (!RenameNoReplace(tempPath_, path_)) {
+  } else if (!RenameNoReplace(temp_->path(), path_)) {
     Fail("无法创建", name);
   }
-  tempPath_.clear();
+  temp_->Keep();
+  temp_.reset();
   SyncDirectory(ParentDirectory(path_));
+}
+
+Spool Spool::Create() {
+  const char* folder = std::getenv("TMPDIR");
+  const std::string directory = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+  const std::unique_ptr<TempFile> temp = TempFile::Create(directory + "/.vantrel-seal-XXXXXX");
+  // temp removes the name when it goes; the duplicate handle keeps the data.
+  const int fd = temp ? ::dup(temp->fd()) : -1;
+  if (fd < 0) {
+    throw IoError("无法在临时文件夹" + DisplayName(directory, false) + "中创建文件：" +
+                  LastErrorText());
+  }
+  return Spool(fd);
+}
+
+Spool::Spool(Spool&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), rewound_(other.rewound_) {}
+
+Spool::~Spool() {
+  if (handle_ >= 0) {
+    ::close(Fd(handle_));
+  }
+}
+
+void Spool::Write(std::span<const std::uint8_t> bytes) {
+  WriteAll(Fd(handle_), bytes, "临时文件");
+}
+
+std::size_t Spool::Read(std::span<std::uint8_t> buffer) {
+  if (!rewound_) {
+    if (::lseek(Fd(handle_), 0, SEEK_SET) != 0) {
+      Fail("无法读取", "临时文件");
+    }
+    rewound_ = true;
+  }
+  for (;;) {
+    const ssize_t got = ::read(Fd(handle_), buffer.data(), buffer.size());
+    if (got >= 0) {
+      return static_cast<std::size_t>(got);
+    }
+    if (errno != EINTR) {
+      Fail("无法读取", "临时文件");
+    }
+  }
+}
+
+void RemoveTemporaryFilesOnSignals() {
+  InstallTempFileCleanup();
 }
 
 bool StandardOutputIsTerminal() {
@@ -307,40 +372,6 @@ std::optional<std::string> GetEnvironment(const std::string& name) {
     return std::nullopt;
   }
   return std::string(value);
-}
-
-PromptResult PromptHidden(std::string_view prompt) {
-  const FileDescriptor tty(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
-  termios saved{};
-  if (tty.get() < 0 || ::tcgetattr(tty.get(), &saved) != 0) {
-    return {};
-  }
-  termios quiet = saved;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
-  quiet.c_cc[VMIN] = 1;
-  quiet.c_cc[VTIME] = 0;
-  std::vector<std::uint8_t> line;
-  line.reserve(256);  // the password's bytes are wiped, so avoid leaving copies from growth
-  LineEnd end = LineEnd::kCancel;
-  {
-    const TerminalMode restore(tty.get(), saved);
-    if (::tcsetattr(tty.get(), TCSAFLUSH, &quiet) != 0) {
-      return {};
-    }
-    // Shown only once echo is off, so nothing typed after it can appear.
-    WriteAll(tty.get(), {reinterpret_cast<const std::uint8_t*>(prompt.data()), prompt.size()},
-             "/dev/tty");
-    end = ReadHiddenLine(tty.get(), line);
-  }
-  const std::uint8_t newline = '\n';
-  WriteAll(tty.get(), {&newline, 1}, "/dev/tty");
-  PromptResult result;
-  result.status = end == LineEnd::kEnter ? PromptStatus::kOk : PromptStatus::kCancelled;
-  if (end == LineEnd::kEnter) {
-    result.text = sealing::SecretBytes(line);
-  }
-  sealing::Wipe(line);
-  return result;
 }
 
 // glibc's GBK gives the same bytes as Windows code page 936 for every character both encode

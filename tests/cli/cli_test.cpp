@@ -21,53 +21,10 @@
 #include <vector>
 
 #include "sealing/seal.h"
-#include "tests/cli/tool_runner.h"
+#include "tests/cli/cli_fixture.h"
 
 namespace vantrel::tool::testing {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string RandomText(std::size_t size, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes) {
-    byte = static_cast<char>(random());
-  }
-  return bytes;
-}
-
-std::string SealInMemory(std::string_view payload, std::string_view password) {
-  const auto sealed = sealing::seal(
-      {reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()}, password);
-  return {sealed.begin(), sealed.end()};
-}
-
-const fs::path kData = VANTREL_TEST_DATA_DIR;
-
-// How messages name a file.
-std::string Quoted(const fs::path& path) {
-  return "“" + path.string() + "”";
-}
-
-// The tool as a user who owns none of the test's files. Root reads and writes any file whatever
-// its mode, so as root the tool runs as nobody; any other user is already bound by the modes.
-Invocation Unprivileged(Invocation invocation) {
-  if (::geteuid() == 0) {
-    invocation.user = 65534;
-  }
-  return invocation;
-}
 
 // A small tmpfs mounted on `folder` for the life of the object, so writes into it run out of
 // space. error() is the errno of a refused mount, 0 once mounted.
@@ -139,45 +96,6 @@ class PasswordFifo {
   bool served_ = false;
 };
 
-class CliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vantrel-cli-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    WriteFile(dir_ / "pw.txt", "secret\n");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Path(const std::string& name) const { return dir_ / name; }
-  std::string P(const std::string& name) const { return Path(name).string(); }
-
-  // Every name in the test's folder and its subfolders (temporary files included).
-  std::set<std::string> Listing() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-      names.insert(entry.path().lexically_relative(dir_).string());
-    }
-    return names;
-  }
-
-  // Runs a command that must fail with `status`, one message line naming `file`, and leave the
-  // folder as it was.
-  ToolResult ExpectFailure(const Invocation& invocation, int status, const std::string& file) {
-    const std::set<std::string> before = Listing();
-    ToolResult result = RunTool(invocation);
-    EXPECT_EQ(result.status, status) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_NE(result.err.find(file), std::string::npos) << result.err;
-    EXPECT_EQ(Listing(), before) << result.err;
-    return result;
-  }
-
-  fs::path dir_;
-};
-
 TEST_F(CliTest, RoundTripThroughFiles) {
   for (const std::size_t size : {1u, 4u, 5u, 8u, 1000u, (1u << 20) + 3}) {
     const std::string payload = RandomText(size, static_cast<std::uint32_t>(size));
@@ -234,8 +152,8 @@ TEST_F(CliTest, InteroperatesWithCommittedVectors) {
     ToolResult r = RunTool({{"unseal", "--password-file", P("pw"), base + ".sealed"}});
     EXPECT_EQ(r.status, 0) << v.name << ": " << r.err;
     EXPECT_EQ(r.out, ReadFile(base + ".payload")) << v.name;
-    r = RunTool(
-        Invocation({"seal", "--password-env", "PW", base + ".payload"}).Env("PW", v.password));
+    r = RunTool(Invocation({"seal", "--empty-password", "--password-env", "PW", base + ".payload"})
+                    .Env("PW", v.password));
     EXPECT_EQ(r.status, 0) << v.name << ": " << r.err;
     EXPECT_EQ(r.out, ReadFile(base + ".sealed")) << v.name;
   }
@@ -564,6 +482,146 @@ TEST_F(CliTest, NoTerminalAndNoPasswordOptionIsAUsageError) {
   Invocation detached({"seal", "-o", P("out"), P("in")});
   detached.newSession = true;  // no controlling terminal, so there is nowhere to prompt
   ExpectFailure(detached, 2, "--password-file");
+}
+
+// An empty password, or one whose bytes fold to the same all-zero key, would let anyone open the
+// result: seal refuses it (exit 2, saying why) unless --empty-password is given. Unseal takes it.
+TEST_F(CliTest, SealRefusesAnEmptyPasswordUnlessAllowed) {
+  WriteFile(Path("in"), "payload");
+  WriteFile(Path("empty.txt"), "");
+  WriteFile(Path("newline.txt"), "\n");
+  const std::string empty = SealInMemory("payload", "");
+  const struct {
+    const char* what;
+    Invocation invocation;
+  } cases[] = {
+      {"empty file", {{"seal", "--password-file", P("empty.txt"), P("in")}}},
+      {"empty first line", {{"seal", "--password-file", P("newline.txt"), P("in")}}},
+      {"PW=", Invocation({"seal", "--password-env", "PW", P("in")}).Env("PW", "")},
+      {"folds to zero",
+       Invocation({"seal", "--password-env", "PW", P("in")}).Env("PW", "abcdefghabcdefgh")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ToolResult refused = ExpectFailure(c.invocation, 2, "--empty-password");
+    EXPECT_TRUE(refused.out.empty());
+    Invocation allowed = c.invocation;
+    allowed.args.insert(allowed.args.begin() + 1, "--empty-password");
+    const ToolResult r = RunTool(allowed);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, empty);
+  }
+
+  std::string transcript;
+  ToolResult r = RunToolOnTerminal({{"seal", "-o", P("sealed"), P("in")}}, {"", ""}, transcript);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("--empty-password"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(Path("sealed")));
+
+  WriteFile(Path("sealed"), empty);
+  r = RunTool({{"unseal", "--password-file", P("empty.txt"), P("sealed")}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "payload");
+}
+
+// The password cannot come from the stream or file that holds the data.
+TEST_F(CliTest, PasswordFileThatIsTheInputIsAUsageError) {
+  WriteFile(Path("in"), "secret\nand the data");
+  Invocation fromStdin({"seal", "--password-file", "/dev/stdin"});
+  fromStdin.stdinBytes = "secret\n";
+  const ToolResult piped = ExpectFailure(fromStdin, 2, "/dev/stdin");
+  EXPECT_TRUE(piped.out.empty());
+  Invocation unseal({"unseal", "--password-file", "/dev/stdin"});
+  unseal.stdinBytes = SealInMemory("x", "secret");
+  ExpectFailure(unseal, 2, "/dev/stdin");
+  ExpectFailure({{"seal", "--password-file", P("in"), "-o", P("out"), P("in")}}, 2, P("in"));
+}
+
+// Replacing a file with -f keeps its mode, and its owner and group (as root, which may give
+// them away). The old name now holds a new file: a hard link to the old one keeps the old bytes.
+TEST_F(CliTest, ReplacingAFileKeepsItsModeAndOwner) {
+  WriteFile(Path("in"), "payload");
+  WriteFile(Path("out"), "old");
+  fs::create_hard_link(Path("out"), Path("link"));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(P("out").c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(P("out").c_str(), 0664), 0);
+  const ToolResult r =
+      RunTool({{"seal", "--password-file", P("pw.txt"), "-f", "-o", P("out"), P("in")}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat info {};
+  ASSERT_EQ(::stat(P("out").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
+  if (root) {
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
+  EXPECT_EQ(ReadFile(Path("out")), SealInMemory("payload", "secret"));
+  EXPECT_EQ(ReadFile(Path("link")), "old");
+}
+
+// Any name the folder can hold works as an output, however little room it leaves for the
+// temporary file's longer name (a multi-byte name is shortened at a character's start).
+TEST_F(CliTest, OutputNamesUpToTheLongestAllowedWork) {
+  WriteFile(Path("in"), "payload");
+  std::string chinese;
+  for (int i = 0; i < 85; ++i) {
+    chinese += "密";  // 255 bytes
+  }
+  for (const std::string& name :
+       {std::string(200, 'a'), std::string(244, 'b'), std::string(255, 'c'), chinese}) {
+    SCOPED_TRACE(name.size());
+    const ToolResult r =
+        RunTool({{"seal", "--password-file", P("pw.txt"), "-o", P(name), P("in")}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(Path(name)), SealInMemory("payload", "secret"));
+    EXPECT_EQ(Listing(), (std::set<std::string>{"pw.txt", "in", name}));
+    fs::remove(Path(name));
+  }
+}
+
+// Each message names the real cause, on one line.
+TEST_F(CliTest, MessagesNameTheRealCause) {
+  WriteFile(Path("in"), "payload");
+  fs::create_directory(Path("rodir"));
+  WriteFile(Path("rodir/f"), "writable");
+  fs::permissions(Path("rodir/f"), fs::perms::all);
+  fs::permissions(Path("rodir"), fs::perms::owner_read | fs::perms::owner_exec |
+                                     fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_, fs::perms::all);
+  const std::string oddName = std::string("no\nsuch\xFF") + "file";
+  const struct {
+    Invocation invocation;
+    int status;
+    std::string says;
+  } cases[] = {
+      {Unprivileged({{"seal", "--password-file", P("pw.txt"), "-f", "-o", P("rodir/f"), P("in")}}),
+       3, "文件夹" + Quoted(Path("rodir"))},
+      {{{"seal", "--force=yes", P("in")}}, 2, "--force 不带参数"},
+      {{{"seal", "--empty-password=yes", P("in")}}, 2, "--empty-password 不带参数"},
+      {{{"seal", "--password-file", P("pw.txt"), P(oddName)}}, 3, "no\\nsuch\\xFFfile"},
+      {{{"seal", "--bad\noption"}}, 2, "--bad\\noption"},
+      {{{"seal", "--password-file", P("missing.txt"), P("in")}},
+       3,
+       "密码文件" + Quoted(Path("missing.txt"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    ExpectFailure(c.invocation, c.status, c.says);
+  }
+  EXPECT_EQ(ReadFile(Path("rodir/f")), "writable");
+}
+
+// A missing password file is reported before any input is read: standard input left open by
+// the writer does not hold the tool up.
+TEST_F(CliTest, PasswordFileIsCheckedBeforeReadingTheInput) {
+  BackgroundTool tool({{"seal", "--password-file", P("missing.txt")}});
+  const ToolResult r = tool.Wait(std::chrono::seconds(10));
+  EXPECT_EQ(r.status, 3) << "still reading its input? " << r.err;
+  EXPECT_NE(r.err.find("密码文件" + Quoted(Path("missing.txt"))), std::string::npos) << r.err;
 }
 
 }  // namespace

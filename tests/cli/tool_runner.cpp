@@ -4,11 +4,15 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <utility>
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
@@ -28,7 +32,7 @@ constexpr int kTimeoutMs = 60'000;
   if (invocation.newSession) {
     ::setsid();
   }
-  std::string tool = VANTREL_SEAL_TOOL;
+  std::string tool = invocation.program.value_or(VANTREL_SEAL_TOOL);
   if (invocation.user) {
     // The build tree may sit in a folder the other user cannot enter: open the program while
     // still privileged and start it through its descriptor.
@@ -46,7 +50,7 @@ constexpr int kTimeoutMs = 60'000;
     argv.push_back(arg.data());
   }
   argv.push_back(nullptr);
-  ::execv(tool.c_str(), argv.data());
+  ::execvp(tool.c_str(), argv.data());
   ::_exit(127);
 }
 
@@ -61,14 +65,30 @@ void Redirect(const std::optional<std::string>& file, int flags, int pipeEnd, in
   ::dup2(fd, target);
 }
 
-ToolResult Wait(pid_t child, ToolResult result) {
+void Record(int status, const rusage& usage, ToolResult& result) {
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.maxRssKiB = usage.ru_maxrss;
+}
+
+ToolResult WaitForChild(pid_t child, ToolResult result) {
   int status = 0;
   rusage usage{};
   while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
   }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.maxRssKiB = usage.ru_maxrss;
+  Record(status, usage, result);
   return result;
+}
+
+// Whether the child has ended; fills `result` when it has.
+bool Reap(pid_t child, ToolResult& result) {
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, WNOHANG, &usage) != child) {
+    return false;
+  }
+  Record(status, usage, result);
+  return true;
 }
 
 bool Drain(int fd, std::string& into) {
@@ -142,58 +162,214 @@ ToolResult RunTool(const Invocation& invocation) {
   }
   ::close(out[0]);
   ::close(err[0]);
-  return Wait(child, std::move(result));
+  return WaitForChild(child, std::move(result));
+}
+
+BackgroundTool::BackgroundTool(const Invocation& invocation) {
+  ::signal(SIGPIPE, SIG_IGN);
+  int in[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  child_ = ::fork();
+  if (child_ == 0) {
+    ::dup2(in[0], STDIN_FILENO);
+    Redirect(invocation.stdoutFile.value_or("/dev/null"), O_WRONLY | O_CREAT | O_TRUNC, -1,
+             STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    ExecTool(invocation);
+  }
+  ::close(in[0]);
+  ::close(err[1]);
+  input_ = in[1];
+  errors_ = err[0];
+}
+
+BackgroundTool::~BackgroundTool() {
+  if (child_ > 0) {
+    ::kill(child_, SIGKILL);
+    Wait(std::chrono::milliseconds(0));
+  }
+  CloseInput();
+}
+
+bool BackgroundTool::Feed(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t done = ::write(input_, bytes.data(), bytes.size());
+    if (done < 0 && errno == EINTR) {
+      continue;
+    }
+    if (done <= 0) {
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+  return true;
+}
+
+void BackgroundTool::CloseInput() {
+  if (input_ >= 0) {
+    ::close(std::exchange(input_, -1));
+  }
+}
+
+void BackgroundTool::Signal(int signal) const {
+  ::kill(child_, signal);
+}
+
+ToolResult BackgroundTool::Wait(std::chrono::milliseconds timeout) {
+  ToolResult result;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  ::fcntl(errors_, F_SETFL, O_NONBLOCK);
+  while (!Reap(child_, result)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(child_, SIGKILL);
+      result = WaitForChild(child_, std::move(result));
+      result.status = -1;
+      break;
+    }
+    pollfd wait{errors_, POLLIN, 0};
+    if (::poll(&wait, 1, 20) > 0) {
+      Drain(errors_, result.err);
+    }
+  }
+  while (Drain(errors_, result.err)) {
+  }
+  ::close(std::exchange(errors_, -1));
+  child_ = -1;
+  return result;
+}
+
+TerminalSession::TerminalSession(const Invocation& invocation) {
+  int err[2];
+  if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0 ||
+      ::pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  ::tcgetattr(slave_, &initial_);
+  child_ = ::fork();
+  if (child_ == 0) {
+    ::setsid();
+    ::ioctl(slave_, TIOCSCTTY, 0);
+    ::dup2(slave_, STDIN_FILENO);
+    ::dup2(slave_, STDOUT_FILENO);
+    ::close(master_);
+    ::close(slave_);
+    Redirect(invocation.stdinFile, O_RDONLY, STDIN_FILENO, STDIN_FILENO);
+    Redirect(invocation.stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO, STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    ExecTool(invocation);
+  }
+  ::close(err[1]);
+  errors_ = err[0];
+  ::fcntl(master_, F_SETFL, O_NONBLOCK);
+  ::fcntl(errors_, F_SETFL, O_NONBLOCK);
+}
+
+TerminalSession::~TerminalSession() {
+  if (!ended_) {
+    ::kill(child_, SIGKILL);
+    WaitForChild(child_, {});
+  }
+  for (int fd : {master_, slave_, errors_}) {
+    ::close(fd);
+  }
+}
+
+// Reads what is there to read, waiting up to `timeoutMs` for some; false once nothing came.
+bool TerminalSession::Pump(int timeoutMs) {
+  pollfd fds[2] = {{master_, POLLIN, 0}, {errors_, POLLIN, 0}};
+  if (::poll(fds, 2, timeoutMs) <= 0) {
+    return false;
+  }
+  bool any = false;
+  if (fds[0].revents & POLLIN) {
+    any = Drain(master_, transcript_) || any;
+  }
+  if (fds[1].revents & POLLIN) {
+    any = Drain(errors_, err_) || any;
+  }
+  return any;
+}
+
+bool TerminalSession::WaitFor(std::string_view text, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + kChildTimeout;
+  for (;;) {
+    std::size_t seen = 0;
+    for (std::size_t at = 0; (at = transcript_.find(text, at)) != std::string::npos;
+         at += text.size()) {
+      ++seen;
+    }
+    if (seen >= count) {
+      return true;
+    }
+    if (ended_ || std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    if (!Pump(20)) {
+      ToolResult result;
+      if (Reap(child_, result)) {
+        ended_ = std::move(result);
+        while (Pump(0)) {
+        }
+      }
+    }
+  }
+}
+
+void TerminalSession::Type(std::string_view keys) const {
+  if (::write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+    throw std::runtime_error("typing failed");
+  }
+}
+
+void TerminalSession::Signal(int signal) const {
+  ::kill(child_, signal);
+}
+
+termios TerminalSession::Settings() const {
+  termios settings{};
+  ::tcgetattr(slave_, &settings);
+  return settings;
+}
+
+ToolResult TerminalSession::Finish() {
+  const auto deadline = std::chrono::steady_clock::now() + kChildTimeout;
+  while (!ended_) {
+    ToolResult result;
+    if (Reap(child_, result)) {
+      ended_ = std::move(result);
+    } else if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(child_, SIGKILL);
+      ended_ = WaitForChild(child_, {});
+      ended_->status = -1;
+    } else {
+      Pump(20);
+    }
+  }
+  while (Pump(0)) {
+  }
+  ToolResult result = *ended_;
+  result.err = err_;
+  return result;
 }
 
 ToolResult RunToolOnTerminal(const Invocation& invocation,
                              const std::vector<std::string>& answers,
                              std::string& transcript) {
-  int err[2];
-  if (::pipe(err) != 0) {
-    throw std::runtime_error("pipe failed");
+  TerminalSession session(invocation);
+  // Each prompt ends in a full-width colon.
+  for (std::size_t i = 0; i < answers.size() && session.WaitFor("：", i + 1); ++i) {
+    session.Type(answers[i] + "\r");
   }
-  int master = -1;
-  const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    Redirect(invocation.stdinFile, O_RDONLY, STDIN_FILENO, STDIN_FILENO);
-    Redirect(invocation.stdoutFile, O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO, STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
-    ::close(err[0]);
-    ::close(err[1]);
-    ExecTool(invocation);
-  }
-  ::close(err[1]);
-  ToolResult result;
-  std::size_t answered = 0;
-  bool errOpen = true;
-  bool ttyOpen = true;
-  while (errOpen || ttyOpen) {
-    pollfd fds[2] = {{master, POLLIN, 0}, {err[0], POLLIN, 0}};
-    if (::poll(fds, 2, kTimeoutMs) <= 0) {
-      ::kill(child, SIGKILL);
-      break;
-    }
-    if (fds[0].revents != 0) {
-      ttyOpen = Drain(master, transcript);  // EIO once the child has closed the terminal
-    }
-    if (fds[1].revents != 0) {
-      errOpen = Drain(err[0], result.err);
-    }
-    // Each prompt ends in a full-width colon.
-    std::size_t prompts = 0;
-    for (std::size_t at = 0; (at = transcript.find("：", at)) != std::string::npos; at += 3) {
-      ++prompts;
-    }
-    while (answered < prompts && answered < answers.size()) {
-      const std::string line = answers[answered++] + "\r";
-      if (::write(master, line.data(), line.size()) < 0) {
-        break;
-      }
-    }
-  }
-  ::close(master);
-  ::close(err[0]);
-  return Wait(child, std::move(result));
+  ToolResult result = session.Finish();
+  transcript = session.transcript();
+  return result;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc);
 }
 
 }  // namespace vantrel::tool::testing

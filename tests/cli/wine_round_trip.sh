@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # vantrel-seal.exe under Wine: opens committed vectors (a Chinese password given as UTF-8
-# included), seals to their exact bytes, round-trips through a pipe, and leaves no file behind
+# included), seals to their exact bytes, round-trips through pipes, and leaves no file behind
 # after a refusal. Usage: wine_round_trip.sh TOOL.exe DATA_DIR
 set -euo pipefail
 tool=$1
@@ -23,6 +23,21 @@ head -c 100000 /dev/urandom >random.bin
 PW='秘密 key' run seal --password-env PW random.bin | PW='秘密 key' run unseal --password-env PW >back.bin \
   || fail "pipe round trip"
 cmp -s random.bin back.bin || fail "pipe round trip differs"
+
+# Longer than the tool reads ahead, so its length is not known: sealed through the spool to a
+# pipe, and in place to a redirected file; unsealed from a pipe by the length in its first block.
+head -c 9437189 /dev/urandom >large.bin
+cat large.bin | PW='key' run seal --password-env PW | PW='key' run unseal --password-env PW >large.back \
+  || fail "large pipe round trip"
+cmp -s large.bin large.back || fail "large pipe round trip differs"
+cat large.bin | PW='key' run seal --password-env PW >large.sealed || fail "seal to a redirected file"
+PW='key' run seal --password-env PW large.bin | cmp -s - large.sealed \
+  || fail "sealed in place differs from sealed by size"
+
+# A name with no room left for the usual temporary suffix.
+long=$(printf 'n%.0s' $(seq 250))
+run seal --password-file pw.txt -o "$long" "$data/chinese_crlf.payload" || fail "long output name"
+cmp -s "$long" "$data/chinese_crlf.sealed" || fail "sealed to a long name differs"
 
 printf 'wrong\n' >wrong.txt
 status=0
