@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 
+#include "sealing/bitslice.h"
 #include "sealing/des_tables.h"
 
 namespace sealing::des {
@@ -113,9 +114,16 @@ KeySchedule SetKey(std::span<const std::uint8_t, 8> key, Direction direction) {
     }
   }
 
+  KeySchedule schedule;
+  for (std::size_t j = 0; j < 48; ++j) {
+    for (std::size_t s = 0; s < 16; ++s) {
+      if (raw[2 * s + j / 24] & SubkeyBitMask(j % 24))
+        schedule.subkeys[s] |= std::uint64_t{1} << j;
+    }
+  }
+
   // Cooking: regroup each subkey's eight 6-bit groups into the bytes of two words, A for the
   // odd S-boxes and B for the even ones, to line up with the transform's lookups.
-  KeySchedule schedule;
   for (std::size_t s = 0; s < 16; ++s) {
     const std::uint32_t r0 = raw[2 * s];
     const std::uint32_t r1 = raw[2 * s + 1];
@@ -133,17 +141,15 @@ void TransformBlock(const KeySchedule& schedule,
   TransformLanes<1>(schedule, in.data(), out.data());
 }
 
-void TransformBlocks(const KeySchedule& schedule,
-                     std::span<const std::uint8_t> in,
-                     std::span<std::uint8_t> out) {
+void TransformTable(const KeySchedule& schedule,
+                    const std::uint8_t* in,
+                    std::uint8_t* out,
+                    std::size_t count) {
   constexpr std::size_t kGroup = 4;
-  const std::uint8_t* from = in.data();
-  std::uint8_t* to = out.data();
-  std::size_t count = in.size() / 8;
-  for (; count >= kGroup; count -= kGroup, from += 8 * kGroup, to += 8 * kGroup)
-    TransformLanes<kGroup>(schedule, from, to);
-  for (; count > 0; --count, from += 8, to += 8)
-    TransformLanes<1>(schedule, from, to);
+  for (; count >= kGroup; count -= kGroup, in += 8 * kGroup, out += 8 * kGroup)
+    TransformLanes<kGroup>(schedule, in, out);
+  for (; count > 0; --count, in += 8, out += 8)
+    TransformLanes<1>(schedule, in, out);
 }
 
 }  // namespace sealing::des

@@ -11,9 +11,11 @@ namespace sealing::des {
 
 enum class Direction { kEncipher, kDecipher };
 
-// The 16 subkeys in cooked form (two words each), stored in the order the transform uses them.
+// The 16 subkeys in the order the transform uses them: cooked (two words each) for the table
+// path, and raw (bit j of a word is the subkey's bit j + 1) for the bitsliced paths.
 struct KeySchedule {
   std::array<std::uint32_t, 32> words{};
+  std::array<std::uint64_t, 16> subkeys{};
 };
 
 KeySchedule SetKey(std::span<const std::uint8_t, 8> key, Direction direction);
@@ -23,12 +25,37 @@ void TransformBlock(const KeySchedule& schedule,
                     std::span<const std::uint8_t, 8> in,
                     std::span<std::uint8_t, 8> out);
 
-// Every whole 8-byte block of `in` into the same place of `out`, four at a time interleaved; the
-// same bytes as TransformBlock on each. `out` is at least as long as `in`, and either the same
-// storage or not overlapping it. Bytes after the last whole block are left as they are.
+// The ways of transforming many blocks, all giving the same bytes: the table path (four blocks
+// interleaved), and bitsliced paths of 64, 128, 256 and 512 blocks at once on plain 64-bit
+// words, SSE2, AVX2 and AVX-512.
+enum class Path { kTable, kWords64, kSse2, kAvx2, kAvx512 };
+
+inline constexpr Path kAllPaths[] = {Path::kTable, Path::kWords64, Path::kSse2, Path::kAvx2,
+                                     Path::kAvx512};
+
+// "table", "words64", "sse2", "avx2", "avx512".
+const char* PathName(Path path);
+
+// Whether this CPU runs `path`; the CPU is asked once, on first use.
+bool Runs(Path path);
+
+// The fastest path this CPU runs.
+Path FastestPath();
+
+// Every whole 8-byte block of `in` into the same place of `out`; the same bytes as
+// TransformBlock on each. `out` is at least as long as `in`, and either the same storage or not
+// overlapping it. Bytes after the last whole block are left as they are. Takes the fastest path
+// for long inputs and the table path for short ones.
 void TransformBlocks(const KeySchedule& schedule,
                      std::span<const std::uint8_t> in,
                      std::span<std::uint8_t> out);
+
+// The same on the path given, which this CPU must run (Runs(path)). A bitsliced path takes a
+// tail shorter than its batch through the table path when that is quicker.
+void TransformBlocks(const KeySchedule& schedule,
+                     std::span<const std::uint8_t> in,
+                     std::span<std::uint8_t> out,
+                     Path path);
 
 // The same in place.
 inline void TransformBlocks(const KeySchedule& schedule, std::span<std::uint8_t> blocks) {
