@@ -9,7 +9,7 @@ seconds=${1:-60}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-for target in unseal roundtrip stream_differential; do
+for target in unseal roundtrip stream_differential paths_differential; do
   scratch="build/fuzz-corpus/$target"
   mkdir -p "$scratch"
   echo "fuzz: $target for ${seconds}s"
