@@ -10,7 +10,9 @@
 namespace sealing::des {
 namespace {
 
-using Kernel = void (*)(const bitslice::RoundMasks&, const std::uint8_t*, std::uint8_t*,
+using Kernel = void (*)(const bitslice::RoundMasks&,
+                        const std::uint8_t*,
+                        std::uint8_t*,
                         std::size_t);
 
 struct Bitsliced {

@@ -180,8 +180,7 @@ class Builder {
         const Table e1 = ~x & d;
         Consider(best, found, {f0, d}, {Gate{e0, {x, d}}, Gate{key, {f0, e0}}});
         Consider(best, found, {f1, d}, {Gate{e1, {x, d}}, Gate{key, {f1, e1}}});
-        Consider(best, found, {f0, f1},
-                 {Gate{d, {f0, f1}}, Gate{e0, {x, d}}, Gate{key, {f0, e0}}});
+        Consider(best, found, {f0, f1}, {Gate{d, {f0, f1}}, Gate{e0, {x, d}}, Gate{key, {f0, e0}}});
       }
     }
     return plans_[key] = std::move(best);
@@ -234,7 +233,8 @@ unsigned LookupImmediate(Table result, const std::vector<Table>& operands) {
   for (unsigned n = 0; n < 64; ++n) {
     unsigned index = 0;
     for (std::size_t k = 0; k < 3; ++k)
-      index = index << 1 | static_cast<unsigned>((operands[std::min(k, operands.size() - 1)] >> n) & 1u);
+      index = index << 1 |
+              static_cast<unsigned>((operands[std::min(k, operands.size() - 1)] >> n) & 1u);
     if ((result >> n) & 1u)
       imm |= 1u << index;
   }
@@ -244,7 +244,8 @@ unsigned LookupImmediate(Table result, const std::vector<Table>& operands) {
 Table EvaluateLookup(unsigned imm, Table a, Table b, Table c) {
   Table t = 0;
   for (unsigned n = 0; n < 64; ++n) {
-    const unsigned index = static_cast<unsigned>(((a >> n) & 1u) << 2 | ((b >> n) & 1u) << 1 | ((c >> n) & 1u));
+    const unsigned index =
+        static_cast<unsigned>(((a >> n) & 1u) << 2 | ((b >> n) & 1u) << 1 | ((c >> n) & 1u));
     if ((imm >> index) & 1u)
       t |= Table{1} << n;
   }
@@ -294,8 +295,10 @@ bool WriteCircuit(std::ostream& out, int box, Model model, const std::vector<Gat
         const char* call;
         bool swap;
       };
-      static constexpr Form kForms[] = {{0b1000, "And", false}, {0b1110, "Or", false},
-                                        {0b0110, "Xor", false}, {0b0100, "AndNot", false},
+      static constexpr Form kForms[] = {{0b1000, "And", false},
+                                        {0b1110, "Or", false},
+                                        {0b0110, "Xor", false},
+                                        {0b0100, "AndNot", false},
                                         {0b0010, "AndNot", true}};
       const Form* form = nullptr;
       bool complemented = false;
@@ -311,10 +314,18 @@ bool WriteCircuit(std::ostream& out, int box, Model model, const std::vector<Gat
       const Value& y = form->swap ? a : b;
       const Table xs = x.stored, ys = y.stored;
       switch (form->table) {
-        case 0b1000: stored = xs & ys; break;
-        case 0b1110: stored = xs | ys; break;
-        case 0b0110: stored = xs ^ ys; break;
-        default: stored = xs & ~ys; break;
+        case 0b1000:
+          stored = xs & ys;
+          break;
+        case 0b1110:
+          stored = xs | ys;
+          break;
+        case 0b0110:
+          stored = xs ^ ys;
+          break;
+        default:
+          stored = xs & ~ys;
+          break;
       }
       if ((stored == g.result) == complemented)
         return false;
@@ -353,7 +364,8 @@ bool Generate(std::string& text) {
       << "// The eight S-boxes as boolean circuits for the bitsliced engine. Inputs a0..a5 are an\n"
       << "// S-box's input bits b1..b6; outputs o0..o3 (the most significant first) are XORed\n"
       << "// into the planes they go to. SBoxN uses two-input gates, SBoxNLut three-input lookups\n"
-      << "// (Lut<imm>(a, b, c) is bit 4a + 2b + c of imm). Each was checked against its table for\n"
+      << "// (Lut<imm>(a, b, c) is bit 4a + 2b + c of imm). Each was checked against its table "
+         "for\n"
       << "// all 64 inputs when it was generated.\n"
       << "namespace sealing::des::bitslice {\n\n";
   for (Model model : {Model::kTwoInput, Model::kLut3}) {
@@ -364,14 +376,16 @@ bool Generate(std::string& text) {
       }
     }
   }
-  out << "// The circuit of S-box `box` (0 to 7): three-input lookups if `lut`, else two-input gates.\n"
+  out << "// The circuit of S-box `box` (0 to 7): three-input lookups if `lut`, else two-input "
+         "gates.\n"
       << "template <int box, bool lut, class V>\n"
       << "inline void SBox(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {\n";
   for (int box = 0; box < 8; ++box) {
     for (bool lut : {false, true}) {
-      out << (box == 0 && !lut ? "  if" : "  else if") << " constexpr (box == " << box
-          << " && " << (lut ? "" : "!") << "lut)\n"
-          << "    SBox" << box + 1 << (lut ? "Lut" : "") << "(a0, a1, a2, a3, a4, a5, o0, o1, o2, o3);\n";
+      out << (box == 0 && !lut ? "  if" : "  else if") << " constexpr (box == " << box << " && "
+          << (lut ? "" : "!") << "lut)\n"
+          << "    SBox" << box + 1 << (lut ? "Lut" : "")
+          << "(a0, a1, a2, a3, a4, a5, o0, o1, o2, o3);\n";
     }
   }
   out << "}\n\n}  // namespace sealing::des::bitslice\n";
