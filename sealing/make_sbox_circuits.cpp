@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -144,6 +145,61 @@ class Builder {
     }
   }
 
+  // Two nodes already built of which `f` is a function, if there are any: one more gate.
+  std::optional<std::pair<Table, Table>> PairMaking(Table f) const {
+    for (auto g = built_.begin(); g != built_.end(); ++g) {
+      for (auto h = std::next(g); h != built_.end(); ++h) {
+        if (IsFunctionOf(f, *g, *h))
+          return std::pair(*g, *h);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Three nodes already built of which `f` is a function, if there are any.
+  std::optional<std::vector<Table>> TripleMaking(Table f) const {
+    const std::vector<Table> nodes(built_.begin(), built_.end());
+    for (std::size_t a = 0; a < nodes.size(); ++a) {
+      for (std::size_t b = a + 1; b < nodes.size(); ++b) {
+        for (std::size_t c = b + 1; c < nodes.size(); ++c) {
+          if (IsFunctionOf(f, {nodes[a], nodes[b], nodes[c]}))
+            return std::vector<Table>{nodes[a], nodes[b], nodes[c]};
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Whether f takes one value on each set of inputs where all of `nodes` are fixed.
+  static bool IsFunctionOf(Table f, std::initializer_list<Table> nodes) {
+    std::vector<Table> cells = {~Table{0}};
+    for (const Table g : nodes) {
+      std::vector<Table> split;
+      for (const Table cell : cells) {
+        split.push_back(cell & g);
+        split.push_back(cell & ~g);
+      }
+      cells = std::move(split);
+    }
+    for (const Table cell : cells) {
+      if ((f & cell) != 0 && (f & cell) != cell)
+        return false;
+    }
+    return true;
+  }
+
+  // Whether f takes one value on each of the four sets of inputs where g and h are fixed.
+  static bool IsFunctionOf(Table f, Table g, Table h) {
+    for (const Table a : {g, ~g}) {
+      for (const Table b : {h, ~h}) {
+        const Table cell = a & b;
+        if ((f & cell) != 0 && (f & cell) != cell)
+          return false;
+      }
+    }
+    return true;
+  }
+
   const Plan& Solve(Table f) {
     const Table key = Canonical(f);
     if (const auto it = plans_.find(key); it != plans_.end())
@@ -159,6 +215,12 @@ class Builder {
           inputs.push_back(InputTable(i));
       }
       Consider(best, found, {}, {Gate{key, inputs}});
+    }
+    if (!found || best.nodes.size() > 1) {
+      if (const auto pair = PairMaking(key)) {
+        Consider(best, found, {}, {Gate{key, {pair->first, pair->second}}});
+        return plans_[key] = std::move(best);
+      }
     }
     for (int i = 0; i < kInputs && !IsFree(key); ++i) {
       if (!(support & (1u << i)))
@@ -189,6 +251,13 @@ class Builder {
   void Build(Table f) {
     if (IsFree(f))
       return;
+    if (model_ == Model::kLut3) {
+      if (const auto triple = TripleMaking(f)) {
+        built_.insert(Canonical(f));
+        gates_.push_back(Gate{f, *triple});
+        return;
+      }
+    }
     const Plan plan = Solve(f);
     for (Table p : plan.parts)
       Build(p);
