@@ -43,22 +43,26 @@ Table InputTable(int i) {
   return t;
 }
 
+// The inputs n where input i is 0 (its bit in n, 1 << (5 - i), is clear).
+constexpr Table kClearMasks[kInputs] = {0x00000000FFFFFFFF, 0x0000FFFF0000FFFF, 0x00FF00FF00FF00FF,
+                                        0x0F0F0F0F0F0F0F0F, 0x3333333333333333, 0x5555555555555555};
+
 // f with input i held at `value`; the result no longer depends on input i.
 Table Cofactor(Table f, int i, bool value) {
-  const unsigned bit = 1u << (kInputs - 1 - i);
-  Table t = 0;
-  for (unsigned n = 0; n < 64; ++n) {
-    const unsigned m = value ? (n | bit) : (n & ~bit);
-    if ((f >> m) & 1u)
-      t |= Table{1} << n;
+  const Table clear = kClearMasks[i];
+  const int shift = 1 << (kInputs - 1 - i);
+  if (value) {
+    const Table t = f & ~clear;
+    return t | t >> shift;
   }
-  return t;
+  const Table t = f & clear;
+  return t | t << shift;
 }
 
 unsigned Support(Table f) {
   unsigned s = 0;
   for (int i = 0; i < kInputs; ++i) {
-    if (Cofactor(f, i, false) != Cofactor(f, i, true))
+    if (((f >> (1 << (kInputs - 1 - i))) ^ f) & kClearMasks[i])
       s |= 1u << i;
   }
   return s;
@@ -162,7 +166,7 @@ class Builder {
     for (std::size_t a = 0; a < nodes.size(); ++a) {
       for (std::size_t b = a + 1; b < nodes.size(); ++b) {
         for (std::size_t c = b + 1; c < nodes.size(); ++c) {
-          if (IsFunctionOf(f, {nodes[a], nodes[b], nodes[c]}))
+          if (IsFunctionOf(f, nodes[a], nodes[b], nodes[c]))
             return std::vector<Table>{nodes[a], nodes[b], nodes[c]};
         }
       }
@@ -170,20 +174,16 @@ class Builder {
     return std::nullopt;
   }
 
-  // Whether f takes one value on each set of inputs where all of `nodes` are fixed.
-  static bool IsFunctionOf(Table f, std::initializer_list<Table> nodes) {
-    std::vector<Table> cells = {~Table{0}};
-    for (const Table g : nodes) {
-      std::vector<Table> split;
-      for (const Table cell : cells) {
-        split.push_back(cell & g);
-        split.push_back(cell & ~g);
+  // Whether f takes one value on each of the eight sets of inputs where g, h and k are fixed.
+  static bool IsFunctionOf(Table f, Table g, Table h, Table k) {
+    for (const Table a : {g, ~g}) {
+      for (const Table b : {h, ~h}) {
+        for (const Table c : {k, ~k}) {
+          const Table cell = a & b & c;
+          if ((f & cell) != 0 && (f & cell) != cell)
+            return false;
+        }
       }
-      cells = std::move(split);
-    }
-    for (const Table cell : cells) {
-      if ((f & cell) != 0 && (f & cell) != cell)
-        return false;
     }
     return true;
   }
