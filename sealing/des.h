@@ -50,8 +50,9 @@ void TransformBlocks(const KeySchedule& schedule,
                      std::span<const std::uint8_t> in,
                      std::span<std::uint8_t> out);
 
-// The same on the path given, which this CPU must run (Runs(path)). A bitsliced path takes a
-// tail shorter than its batch through the table path when that is quicker.
+// The same on the path given, which this CPU must run (Runs(path)). A bitsliced path leaves an
+// input, or a tail after its last whole batch, of under a quarter of a batch to the table path,
+// which is quicker there; a longer tail goes through one batch filled out with zeros.
 void TransformBlocks(const KeySchedule& schedule,
                      std::span<const std::uint8_t> in,
                      std::span<std::uint8_t> out,
