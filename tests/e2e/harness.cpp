@@ -219,8 +219,10 @@ TempDir::TempDir() {
   static int serial = 0;
   wchar_t base[MAX_PATH];
   GetTempPathW(MAX_PATH, base);
+  // Wine numbers processes afresh with each server: the tick count keeps a folder that an
+  // earlier, failed run could not remove (a dangling link in it, say) from being taken again.
   path_ = std::wstring(base) + L"vantrel-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-          std::to_wstring(++serial);
+          std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++serial);
   RemoveTree(path_);
   EXPECT_TRUE(CreateDirectoryW(path_.c_str(), nullptr)) << Utf8(path_);
 }

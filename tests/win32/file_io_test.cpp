@@ -23,8 +23,10 @@ class FileIoTest : public ::testing::Test {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // Wine numbers processes afresh with each server, so the tick count keeps a folder left by
+    // an earlier, failed run from being taken again.
     folder_ = std::wstring(temp) + L"\u6D4B\u8BD5-" + std::to_wstring(GetCurrentProcessId()) +
-              L"-" + Utf8ToWide(info->name()) + L"\\";
+              L"-" + std::to_wstring(GetTickCount64()) + L"-" + Utf8ToWide(info->name()) + L"\\";
     ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
   }
 
