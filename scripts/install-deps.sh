@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev openssl
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix
-  wine wine64 xvfb xauth x11-utils imagemagick fonts-wqy-microhei
+  wine wine64 xvfb xauth x11-utils imagemagick fonts-wqy-microhei locales
+  git python3 nsis dpkg-dev file lintian man-db bash-completion unzip
 )
 
 missing=()
