@@ -40,6 +40,8 @@ endfunction()
 source_date_epoch(epoch)
 set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 set(ENV{TZ} UTC)
+# makensis needs a UTF-8 locale for the Chinese texts (it crashes under C).
+set(ENV{LC_ALL} C.UTF-8)
 string(REGEX REPLACE "^([0-9]+\\.[0-9]+\\.[0-9]+).*" "\\1.0" version_quad "${VERSION}")
 set(guide "使用说明.html")
 set(portable_name "VantrelNotepad-${VERSION}-win64-portable.zip")
@@ -77,7 +79,9 @@ foreach(name vantrel-seal.1 changelog)
   run(gzip -9 -n -f "${deb_files}/${name}")
 endforeach()
 file(REMOVE_RECURSE "${PACKAGING_BINARY_DIR}/cpack")
-run("${CPACK_COMMAND}" --config "${CPACK_CONFIG}" -B "${PACKAGING_BINARY_DIR}/cpack")
+# The package's folders take the umask's mode: 0755 whatever the caller's umask is.
+run(sh -c "umask 022 && exec \"$0\" --config \"$1\" -B \"$2\"" "${CPACK_COMMAND}" "${CPACK_CONFIG}"
+    "${PACKAGING_BINARY_DIR}/cpack")
 file(COPY "${PACKAGING_BINARY_DIR}/cpack/${deb_name}" DESTINATION "${DIST_DIR}")
 
 set(sums "")

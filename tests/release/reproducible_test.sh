@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# A second release build of the same sources, in another folder, with another umask, time zone
+# and locale, gives byte-identical release files.
+# usage: reproducible_test.sh SOURCE_DIR DIST_DIR SCRATCH_BUILD_DIR
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+source_dir=$1 dist=$2 again=$3
+need cmake cmp
+[ -f "$dist/SHA256SUMS" ] || fail "no release files in $dist (build the release preset first)"
+
+rm -rf "$again"
+(
+  umask 077
+  export TZ=Asia/Shanghai LC_ALL=C
+  cmake -S "$source_dir" --preset release -B "$again" -D "VANTREL_DIST_DIR=$again/dist" >/dev/null
+  cmake --build "$again" -j2 >"$again.log" 2>&1
+) || fail "the second build failed; see $again.log"
+
+[ "$(ls "$again/dist")" = "$(ls "$dist")" ] || fail "the two builds made different files"
+different=()
+while read -r name; do
+  cmp -s "$dist/$name" "$again/dist/$name" || different+=("$name")
+done < <(ls "$dist")
+[ ${#different[@]} -eq 0 ] || fail "these differ between the two builds: ${different[*]}"
+echo "reproducible: byte-identical:" $(ls "$dist")
+rm -rf "$again" "$again.log"
