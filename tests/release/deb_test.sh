@@ -22,8 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges') ||
-  fail "lintian:"$'\n'"$lintian_out"
+lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian:"$'\n'"$lintian_out"
 echo "deb: lintian reports no error or warning"
 
 dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"

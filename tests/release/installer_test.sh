@@ -51,6 +51,10 @@ registry() {
     LC_ALL=C sort
 }
 
+hex() {
+  od -An -v -tx1 | tr -d ' \n'
+}
+
 entry_gone() {
   [ -z "$(registry "$key")" ]
 }
@@ -75,8 +79,10 @@ check_installed() {
     kib=$((kib + (size + 1023) / 1024))
   done
   [ -f "$shortcut" ] || fail "no Start-menu shortcut"
-  strings -el "$shortcut" | grep -q -x -F "$windows_dir\\vantrel-notepad.exe" ||
-    fail "the shortcut does not point at $windows_dir\\vantrel-notepad.exe"
+  # The link holds its target's path in UTF-16.
+  local target="$windows_dir\\vantrel-notepad.exe"
+  [[ $(hex <"$shortcut") == *$(printf %s "$target" | iconv -t UTF-16LE | hex)* ]] ||
+    fail "the shortcut does not point at $target"
 
   local escaped=${windows_dir//\\/\\\\}
   local expected
