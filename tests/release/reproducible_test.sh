@@ -8,12 +8,16 @@ source_dir=$1 dist=$2 again=$3
 need cmake cmp
 [ -f "$dist/SHA256SUMS" ] || fail "no release files in $dist (build the release preset first)"
 
+# Every CPU for the build: wine-env.sh keeps the shell of a Wine session to one.
+all_cpus=()
+command -v taskset >/dev/null && all_cpus=(taskset -c "0-$(($(nproc --all) - 1))")
+
 rm -rf "$again"
 (
   umask 077
   export TZ=Asia/Shanghai LC_ALL=C
   cmake -S "$source_dir" --preset release -B "$again" -D "VANTREL_DIST_DIR=$again/dist" >/dev/null
-  cmake --build "$again" -j2 >"$again.log" 2>&1
+  "${all_cpus[@]}" cmake --build "$again" -j2 >"$again.log" 2>&1
 ) || fail "the second build failed; see $again.log"
 
 [ "$(ls "$again/dist")" = "$(ls "$dist")" ] || fail "the two builds made different files"
