@@ -46,9 +46,11 @@ string(REGEX REPLACE "^([0-9]+\\.[0-9]+\\.[0-9]+).*" "\\1.0" version_quad "${VER
 set(guide "使用说明.html")
 set(portable_name "VantrelNotepad-${VERSION}-win64-portable.zip")
 set(setup_name "VantrelNotepad-${VERSION}-win64-setup.exe")
-set(deb_name "vantrel-seal_${VERSION}_amd64.deb")
 
-file(REMOVE_RECURSE "${DIST_DIR}")
+# Release files of earlier builds (other versions too) go; anything else in DIST_DIR stays.
+file(GLOB earlier "${DIST_DIR}/VantrelNotepad-*-win64-*" "${DIST_DIR}/vantrel-seal_*.deb"
+     "${DIST_DIR}/SHA256SUMS")
+file(REMOVE ${earlier})
 file(MAKE_DIRECTORY "${DIST_DIR}")
 
 # Portable folder: the same three files the installer puts in place.
@@ -82,7 +84,13 @@ file(REMOVE_RECURSE "${PACKAGING_BINARY_DIR}/cpack")
 # The package's folders take the umask's mode: 0755 whatever the caller's umask is.
 run(sh -c "umask 022 && exec \"$0\" --config \"$1\" -B \"$2\"" "${CPACK_COMMAND}" "${CPACK_CONFIG}"
     "${PACKAGING_BINARY_DIR}/cpack")
-file(COPY "${PACKAGING_BINARY_DIR}/cpack/${deb_name}" DESTINATION "${DIST_DIR}")
+file(GLOB deb "${PACKAGING_BINARY_DIR}/cpack/vantrel-seal_${VERSION}_*.deb")
+list(LENGTH deb count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "make-dist: CPack made ${count} packages: ${deb}")
+endif()
+cmake_path(GET deb FILENAME deb_name)
+file(COPY "${deb}" DESTINATION "${DIST_DIR}")
 
 set(sums "")
 foreach(name ${deb_name} ${portable_name} ${setup_name})

@@ -20,11 +20,12 @@ rm -rf "$again"
   "${all_cpus[@]}" cmake --build "$again" -j2 >"$again.log" 2>&1
 ) || fail "the second build failed; see $again.log"
 
-[ "$(ls "$again/dist")" = "$(ls "$dist")" ] || fail "the two builds made different files"
+files=(SHA256SUMS $(cut -d' ' -f3 "$dist/SHA256SUMS"))
+[ ${#files[@]} -eq 4 ] || fail "SHA256SUMS names ${#files[@]} files: ${files[*]}"
 different=()
-while read -r name; do
+for name in "${files[@]}"; do
   cmp -s "$dist/$name" "$again/dist/$name" || different+=("$name")
-done < <(ls "$dist")
+done
 [ ${#different[@]} -eq 0 ] || fail "these differ between the two builds: ${different[*]}"
-echo "reproducible: byte-identical:" $(ls "$dist")
+echo "reproducible: byte-identical: ${files[*]}"
 rm -rf "$again" "$again.log"
