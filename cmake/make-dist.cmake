@@ -4,7 +4,8 @@
 # one commit give the same bytes.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var SOURCE_DIR PACKAGING_BINARY_DIR WINDOWS_DIR DIST_DIR VERSION CPACK_COMMAND CPACK_CONFIG)
+foreach(var SOURCE_DIR PACKAGING_BINARY_DIR WINDOWS_DIR DIST_DIR VERSION VERSION_QUAD CPACK_COMMAND
+            CPACK_CONFIG)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "make-dist: ${var} is not set")
   endif()
@@ -42,7 +43,6 @@ set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 set(ENV{TZ} UTC)
 # makensis needs a UTF-8 locale for the Chinese texts (it crashes under C).
 set(ENV{LC_ALL} C.UTF-8)
-string(REGEX REPLACE "^([0-9]+\\.[0-9]+\\.[0-9]+).*" "\\1.0" version_quad "${VERSION}")
 set(guide "使用说明.html")
 set(portable_name "VantrelNotepad-${VERSION}-win64-portable.zip")
 set(setup_name "VantrelNotepad-${VERSION}-win64-setup.exe")
@@ -65,7 +65,7 @@ run(python3 "${SOURCE_DIR}/cmake/reproducible_zip.py" "${epoch}" "${DIST_DIR}/${
     "${stage}/vantrel-notepad.exe" "${stage}/vantrel-seal.exe" "${stage}/${guide}")
 
 run(makensis -V2 -INPUTCHARSET UTF8 -NOCD
-    "-DVERSION=${VERSION}" "-DVERSION_QUAD=${version_quad}" "-DSTAGE=${stage}"
+    "-DVERSION=${VERSION}" "-DVERSION_QUAD=${VERSION_QUAD}" "-DSTAGE=${stage}"
     "-DICON=${SOURCE_DIR}/editor/resources/vantrel-notepad.ico"
     "-DOUTFILE=${DIST_DIR}/${setup_name}" "${SOURCE_DIR}/packaging/windows/installer.nsi")
 

@@ -25,6 +25,7 @@ trap cleanup EXIT
 lintian_out=$(lintian --fail-on error,warning "$deb" 2>&1) || fail "lintian:"$'\n'"$lintian_out"
 echo "deb: lintian reports no error or warning"
 
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is $(dpkg-deb -f "$deb" Version)"
 dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
 [ "$(command -v vantrel-seal)" = /usr/bin/vantrel-seal ] || fail "vantrel-seal is not on the PATH"
 [ "$(vantrel-seal --version)" = "vantrel-seal $version" ] || fail "--version says $(vantrel-seal --version)"

@@ -8,12 +8,14 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 dist=$1 version=$2
-need setpriv wine wineserver xwininfo iconv unzip
+need setpriv wine wineserver xwininfo iconv unzip strings
 [ "$(id -u)" -eq 0 ] || fail "needs root, to run Wine as another user"
 [ -n "${DISPLAY:-}" ] || fail "no display (scripts/wine-env.sh)"
 setup="$dist/VantrelNotepad-$version-win64-setup.exe"
 zip="$dist/VantrelNotepad-$version-win64-portable.zip"
 [ -f "$setup" ] && [ -f "$zip" ] || fail "the installer or the zip is missing in $dist"
+[ "$(version_value "$setup" ProductVersion)" = "$version" ] ||
+  fail "the installer's ProductVersion is $(version_value "$setup" ProductVersion), expected $version"
 
 uid=65534
 scratch=$(mktemp -d)

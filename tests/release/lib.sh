@@ -21,6 +21,11 @@ editor_window() {
   return 0
 }
 
+# A string of a Windows program's version resource: the UTF-16 string after its name.
+version_value() {
+  strings -el "$1" | grep -A1 -x -F "$2" | sed -n 2p
+}
+
 no_editor_window() {
   [ -z "$(editor_window)" ]
 }
