@@ -50,7 +50,9 @@ set(setup_name "VantrelNotepad-${VERSION}-win64-setup.exe")
 # Release files of earlier builds (other versions too) go; anything else in DIST_DIR stays.
 file(GLOB earlier "${DIST_DIR}/VantrelNotepad-*-win64-*" "${DIST_DIR}/vantrel-seal_*.deb"
      "${DIST_DIR}/SHA256SUMS")
-file(REMOVE ${earlier})
+if(earlier)
+  file(REMOVE ${earlier})
+endif()
 file(MAKE_DIRECTORY "${DIST_DIR}")
 
 # Portable folder: the same three files the installer puts in place.
