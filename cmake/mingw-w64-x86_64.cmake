@@ -12,8 +12,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Self-contained executables: no libstdc++, libgcc or winpthread DLLs to ship beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Self-contained executables: no libstdc++, libgcc or winpthread DLLs to ship beside them. No
+# link time in the PE header, so the same sources give the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # CTest runs Windows programs under Wine; scripts/wine-env.sh prepares its prefix and display.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

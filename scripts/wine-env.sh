@@ -3,7 +3,9 @@
 #                 reuse the prefix DIR/prefix, start a persistent wineserver and warm it;
 #                 exports DISPLAY and WINEPREFIX
 #   wine_down     stop every Wine process of the prefix and the Xvfb this script started
-# The prefix is made once (about 10 s) and reused; it never touches the user's own ~/.wine.
+# The prefix is made once (about 10 s) and reused until tests/wine/prefix.reg.in changes; it
+# never touches the user's own ~/.wine. Wine runs under the zh_CN.UTF-8 locale (made by
+# install-deps.sh), so its own dialogs and buttons speak Chinese like the editor.
 
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEARCH=win64
@@ -44,7 +46,12 @@ _vantrel_make_prefix() {
   wine regedit /S "$reg" >/dev/null 2>&1
   wineserver -w
   [ -f "$prefix/system.reg" ] || { echo "wine-env: prefix was not created" >&2; return 1; }
-  touch "$prefix/.vantrel-ready"
+  _vantrel_prefix_version "$source_dir" >"$prefix/.vantrel-ready"
+}
+
+# What a prefix is made from: a prefix made from other settings is made again.
+_vantrel_prefix_version() {
+  sha256sum <"$1/tests/wine/prefix.reg.in" | cut -d' ' -f1
 }
 
 # Every Wine process asks the wineserver for nearly every window and drawing call and waits for
@@ -66,13 +73,17 @@ wine_up() {
   source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
   command -v wine >/dev/null || { echo "wine-env: wine is not installed" >&2; return 1; }
   _vantrel_keep_to_one_cpu
+  locale -a 2>/dev/null | grep -qx 'zh_CN.utf8' ||
+    { echo "wine-env: the zh_CN.UTF-8 locale is missing (scripts/install-deps.sh makes it)" >&2; return 1; }
+  export LC_ALL=zh_CN.UTF-8
   if [ -z "${DISPLAY:-}" ] || [ -n "${VANTREL_OWN_DISPLAY:-}" ]; then
     command -v Xvfb >/dev/null || { echo "wine-env: Xvfb is not installed" >&2; return 1; }
     _vantrel_start_xvfb || return 1
   fi
   mkdir -p "$dir"
   export WINEPREFIX="$dir/prefix"
-  [ -f "$WINEPREFIX/.vantrel-ready" ] || _vantrel_make_prefix "$WINEPREFIX" "$source_dir" || return 1
+  [ "$(cat "$WINEPREFIX/.vantrel-ready" 2>/dev/null)" = "$(_vantrel_prefix_version "$source_dir")" ] ||
+    _vantrel_make_prefix "$WINEPREFIX" "$source_dir" || return 1
   # A persistent server makes each later Wine start cost milliseconds instead of seconds.
   wineserver -k 2>/dev/null || true
   wineserver -p
