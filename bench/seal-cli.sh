@@ -5,10 +5,11 @@
 # 2x its time). Each command runs RUNS times, alternating; the best wall time of each counts.
 # `-o` makes the tool flush its file to disk before renaming it into place, which openssl does
 # not do; the ratio of a plain `> file` redirect (no flush) is printed beside it to show what
-# that costs. The cp reference does what the tool does to its output and no more: a new file of
-# the same size written beside the input, then `sync COPY FOLDER`, an fsync of that file and of
-# its folder, as the tool fsyncs its file before the rename and the folder after it. A bare
-# `sync` would also wait for whatever else the machine has left unwritten.
+# that costs. The cp reference does to its file what the tool does to its output and no more:
+# the previous copy goes (as the tool's rename drops its previous output), a new file of the
+# same size is written beside the input, then `sync COPY FOLDER` fsyncs that file and its
+# folder, as the tool fsyncs its file before the rename and the folder after it. A bare `sync`
+# would also wait for whatever else the machine has left unwritten.
 # Then the peak memory of seal and unseal through pipes of PIPE_MIB (1024) MiB, where the length
 # is not known in advance (seal spools its sealed blocks in BENCH_DIR); the goal is under 64 MiB.
 # Usage: bench/seal-cli.sh [path/to/vantrel-seal]
@@ -29,7 +30,7 @@ printf 'bench password\n' >"$work/password"
 ours=(
   "$tool" seal --password-file "$work/password" -f -o "$work/ours.sealed" "$work/input")
 redirected() { "$tool" seal --password-file "$work/password" "$work/input" >"$work/plain.sealed"; }
-copied() { cp "$work/input" "$work/copy" && sync "$work/copy" "$work"; }
+copied() { rm -f "$work/copy" && cp "$work/input" "$work/copy" && sync "$work/copy" "$work"; }
 theirs=(
   openssl enc -des-ecb -nopad -provider legacy -provider default -K 0123456789abcdef
   -in "$work/input" -out "$work/openssl.sealed")
