@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Whole-process speed of `vantrel-seal seal` on a 256 MiB file against
-# `openssl enc -des-ecb -nopad` (legacy provider, raw key) on the same file in the same run.
-# Each command runs RUNS times, alternating; the best wall time of each counts. Prints the
-# ratio; the target is at least 2. `-o` makes the tool flush its file to disk before renaming it
-# into place, which openssl does not do; the ratio of a plain `> file` redirect (no flush) is
-# printed beside it to show what that costs.
+# Whole-process speed of `vantrel-seal seal -o` on a 256 MiB file against two references on the
+# same file in the same run: `openssl enc -des-ecb -nopad` (legacy provider, raw key; target: the
+# tool at least 6x faster) and `cp` of the file then `sync` of the copy (target: the tool at most
+# 2x its time). Each command runs RUNS times, alternating; the best wall time of each counts.
+# The median of each is printed beside it, as the times of file writes vary from run to run.
+# `-o` makes the tool flush its file to disk before renaming it into place, which openssl does
+# not do; the ratio of a plain `> file` redirect (no flush) is printed beside it to show what
+# that costs. The cp reference does to its file what the tool does to its output and no more:
+# the previous copy goes (as the tool's rename drops its previous output), a new file of the
+# same size is written beside the input, then `sync COPY FOLDER` fsyncs that file and its
+# folder, as the tool fsyncs its file before the rename and the folder after it. A bare `sync`
+# would also wait for whatever else the machine has left unwritten.
 # Then the peak memory of seal and unseal through pipes of PIPE_MIB (1024) MiB, where the length
 # is not known in advance (seal spools its sealed blocks in BENCH_DIR); the goal is under 64 MiB.
 # Usage: bench/seal-cli.sh [path/to/vantrel-seal]
@@ -25,6 +31,7 @@ printf 'bench password\n' >"$work/password"
 ours=(
   "$tool" seal --password-file "$work/password" -f -o "$work/ours.sealed" "$work/input")
 redirected() { "$tool" seal --password-file "$work/password" "$work/input" >"$work/plain.sealed"; }
+copied() { rm -f "$work/copy" && cp "$work/input" "$work/copy" && sync "$work/copy" "$work"; }
 theirs=(
   openssl enc -des-ecb -nopad -provider legacy -provider default -K 0123456789abcdef
   -in "$work/input" -out "$work/openssl.sealed")
@@ -37,35 +44,38 @@ seconds() {  # runs the command, prints its wall time in seconds
   awk -v ns=$((end - start)) 'BEGIN { printf "%.3f\n", ns / 1e9 }'
 }
 
-lesser() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b + 0) ? a : b }'; }
-
-best_ours=""
-best_theirs=""
-best_redirected=""
+# Each command's wall times, one per run, in a file of its own.
 for _ in $(seq "$runs"); do
-  t=$(seconds "${ours[@]}")
-  best_ours=$(lesser "$t" "$best_ours")
-  t=$(seconds redirected)
-  best_redirected=$(lesser "$t" "$best_redirected")
-  t=$(seconds "${theirs[@]}")
-  best_theirs=$(lesser "$t" "$best_theirs")
+  seconds "${ours[@]}" >>"$work/ours.times"
+  seconds redirected >>"$work/redirected.times"
+  seconds "${theirs[@]}" >>"$work/theirs.times"
+  seconds copied >>"$work/copied.times"
 done
 [ "$(stat -c %s "$work/ours.sealed")" -eq $(((256 << 20) + 8)) ] || {
   echo "vantrel-seal wrote the wrong size" >&2
   exit 1
 }
+best() { sort -n "$work/$1.times" | head -n 1; }
+median() { sort -n "$work/$1.times" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
+best_ours=$(best ours)
+best_redirected=$(best redirected)
+best_theirs=$(best theirs)
+best_copied=$(best copied)
 
-ratio=$(awk -v a="$best_theirs" -v b="$best_ours" 'BEGIN { printf "%.2f", a / b }')
-echo "input: 256 MiB, best of $runs, $(nproc) cores"
-echo "vantrel-seal seal -o FILE:         ${best_ours} s"
-echo "vantrel-seal seal > FILE:          ${best_redirected} s (ratio $(
-  awk -v a="$best_theirs" -v b="$best_redirected" 'BEGIN { printf "%.2f", a / b }')x, no flush)"
-echo "openssl enc -des-ecb -nopad:       ${best_theirs} s"
-if awk -v r="$ratio" 'BEGIN { exit !(r >= 2) }'; then
-  echo "ratio: ${ratio}x (target 2x: met)"
-else
-  echo "ratio: ${ratio}x (target 2x: NOT met)"
-fi
+quotient() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+verdict() { awk "BEGIN { print ($1) ? \"met\" : \"NOT met\" }"; }  # of a condition
+openssl_ratio=$(quotient "$best_theirs" "$best_ours")
+copy_ratio=$(quotient "$best_ours" "$best_copied")
+echo "input: 256 MiB, best of $runs (median in parentheses), $(nproc) cores"
+echo "vantrel-seal seal -o FILE:         ${best_ours} s ($(median ours) s)"
+echo "vantrel-seal seal > FILE:          ${best_redirected} s ($(median redirected) s;" \
+  "ratio $(quotient "$best_theirs" "$best_redirected")x, no flush)"
+echo "openssl enc -des-ecb -nopad:       ${best_theirs} s ($(median theirs) s)"
+echo "cp FILE then sync:                 ${best_copied} s ($(median copied) s)"
+echo "openssl / seal -o: ${openssl_ratio}x (target at least 6x: $(verdict "$openssl_ratio >= 6");" \
+  "medians $(quotient "$(median theirs)" "$(median ours)")x)"
+echo "seal -o / cp+sync: ${copy_ratio}x (target at most 2x: $(verdict "$copy_ratio <= 2");" \
+  "medians $(quotient "$(median ours)" "$(median copied)")x)"
 
 # Peak memory (maximum resident set) of each side of: zeros | seal | unseal | count.
 pipe_mib=${PIPE_MIB:-1024}

@@ -40,6 +40,21 @@ void WriteAll(int fd, std::span<const std::uint8_t> bytes, std::string_view name
   }
 }
 
+// Starts writing the `length` bytes just written at `start` to disk, so the fsync in Commit finds
+// little left to do, and lets go of the cached pages before them from `from` on once they are on
+// disk (the previous chunk, whose writing began one chunk ago). The output is not read back, and
+// recycling those pages keeps a large file from taking fresh memory for every page. Failures
+// here are left to fsync, which reports any failed write.
+void WriteBehind(int fd, off_t from, off_t start, off_t length) {
+  ::sync_file_range(fd, start, length, SYNC_FILE_RANGE_WRITE);
+  if (start > from) {
+    ::sync_file_range(
+        fd, from, start - from,
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    ::posix_fadvise(fd, from, start - from, POSIX_FADV_DONTNEED);
+  }
+}
+
 std::string ParentDirectory(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) {
@@ -231,7 +246,8 @@ Output::Output(Output&& other) noexcept
       replace_(other.replace_),
       canWriteAt_(other.canWriteAt_),
       start_(other.start_),
-      written_(other.written_) {}
+      written_(other.written_),
+      released_(other.released_) {}
 
 Output::~Output() = default;  // the temporary file, if any, closes and goes with temp_
 
@@ -265,9 +281,9 @@ Output Output::ToStandardOutput() {
 void Output::Write(std::span<const std::uint8_t> bytes) {
   WriteAll(Fd(handle_), bytes, DisplayName(path_, true));
   if (temp_) {
-    // Start writing back to disk now, so the fsync in Commit has little left to wait for.
-    ::sync_file_range(Fd(handle_), static_cast<off_t>(written_), static_cast<off_t>(bytes.size()),
-                      SYNC_FILE_RANGE_WRITE);
+    WriteBehind(Fd(handle_), static_cast<off_t>(released_), static_cast<off_t>(written_),
+                static_cast<off_t>(bytes.size()));
+    released_ = written_;
   }
   written_ += bytes.size();
 }

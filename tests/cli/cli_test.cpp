@@ -97,7 +97,8 @@ class PasswordFifo {
 };
 
 TEST_F(CliTest, RoundTripThroughFiles) {
-  for (const std::size_t size : {1u, 4u, 5u, 8u, 1000u, (1u << 20) + 3}) {
+  // The last size spans three 8 MiB chunks: each goes to disk while the next one is sealed.
+  for (const std::size_t size : {1u, 4u, 5u, 8u, 1000u, (1u << 20) + 3, (17u << 20) + 5}) {
     const std::string payload = RandomText(size, static_cast<std::uint32_t>(size));
     WriteFile(Path("in"), payload);
     fs::remove(Path("sealed"));
@@ -341,7 +342,7 @@ TEST_F(CliTest, FullStandardOutputIsAnError) {
 // The input shrinks or grows after the tool took its size: part of the output has been written
 // by the time the change shows, and none of it may be left behind.
 TEST_F(CliTest, InputThatChangesWhileReadIsAnErrorAndLeavesNoOutput) {
-  constexpr std::size_t kSize = 12 << 20;  // more than one 8 MiB chunk
+  constexpr std::size_t kSize = 20 << 20;  // more than two 8 MiB chunks
   const std::string payload = RandomText(kSize, 7);
   WriteFile(Path("in.orig"), payload);
   WriteFile(Path("sealed.orig"), SealInMemory(payload, "secret"));
@@ -350,9 +351,8 @@ TEST_F(CliTest, InputThatChangesWhileReadIsAnErrorAndLeavesNoOutput) {
     const char* input;
     off_t newSize;
   } cases[] = {
-      {"seal", "in", 9 << 20},          {"seal", "in", 0},
-      {"seal", "in", kSize + 1},        {"unseal", "sealed", 9 << 20},
-      {"unseal", "sealed", kSize + 16},
+      {"seal", "in", 9 << 20},   {"seal", "in", 17 << 20},      {"seal", "in", 0},
+      {"seal", "in", kSize + 1}, {"unseal", "sealed", 9 << 20}, {"unseal", "sealed", kSize + 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " to size " + std::to_string(c.newSize));
