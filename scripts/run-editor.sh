@@ -34,15 +34,6 @@ if [ -n "$given_display" ]; then
   exit "$status"
 fi
 
-# The editor's window, once it is mapped on the screen: its X window id, or nothing.
-editor_window() {
-  local id
-  id=$(xwininfo -root -tree 2>/dev/null |
-    awk '/"vantrel-notepad.exe" "vantrel-notepad.exe"/ && /Vantrel/ { print $1; exit }')
-  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
-  return 0
-}
-
 wine "$exe" &
 editor=$!
 deadline=$((SECONDS + 60))

@@ -3,6 +3,7 @@
 #                 reuse the prefix DIR/prefix, start a persistent wineserver and warm it;
 #                 exports DISPLAY and WINEPREFIX
 #   wine_down     stop every Wine process of the prefix and the Xvfb this script started
+#   editor_window the X window id of the editor's main window once it is shown, or nothing
 # The prefix is made once (about 10 s) and reused until tests/wine/prefix.reg.in changes; it
 # never touches the user's own ~/.wine. Wine runs under the zh_CN.UTF-8 locale (made by
 # install-deps.sh), so its own dialogs and buttons speak Chinese like the editor.
@@ -88,6 +89,14 @@ wine_up() {
   wineserver -k 2>/dev/null || true
   wineserver -p
   wine cmd /c exit >/dev/null 2>&1 || true
+}
+
+editor_window() {
+  local id
+  id=$(xwininfo -root -tree 2>/dev/null |
+    awk '/"vantrel-notepad.exe" "vantrel-notepad.exe"/ && /Vantrel/ { print $1; exit }')
+  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+  return 0
 }
 
 wine_down() {

@@ -57,11 +57,7 @@ TEST_P(NewQuestion, EachAnswerDoesWhatItSays) {
   if (answer.dialog == SaveDialog::kConfirm) {
     ASSERT_TRUE(ConfirmSaveDialog(path));
   } else if (answer.dialog == SaveDialog::kCancel) {
-    HWND dialog = editor().WaitFileDialog();
-    ASSERT_TRUE(dialog);
-    PressButton(dialog, IDCANCEL);
-    ASSERT_TRUE(WaitClosed(dialog));
-    editor().Sync();
+    ASSERT_TRUE(CancelFileDialog());
   }
 
   EXPECT_TRUE(editor().WaitText(answer.emptied ? L"" : text))
@@ -111,11 +107,7 @@ TEST_P(OpenQuestion, EachAnswerDoesWhatItSays) {
   if (answer.dialog == SaveDialog::kConfirm) {
     ASSERT_TRUE(ConfirmSaveDialog(saved));
   } else if (answer.dialog == SaveDialog::kCancel) {
-    HWND dialog = editor().WaitFileDialog();
-    ASSERT_TRUE(dialog);
-    PressButton(dialog, IDCANCEL);
-    ASSERT_TRUE(WaitClosed(dialog));
-    editor().Sync();
+    ASSERT_TRUE(CancelFileDialog());
   }
   if (answer.opened) {
     ASSERT_TRUE(ConfirmOpenDialog(other));
@@ -451,11 +443,7 @@ TEST_F(Document, ClosingAnsweredCancelOrWithACancelledSaveKeepsTheWindow) {
 
   editor().Post(WM_CLOSE);
   ASSERT_TRUE(AnswerSaveQuestion(IDYES));
-  HWND dialog = editor().WaitFileDialog();
-  ASSERT_TRUE(dialog);
-  PressButton(dialog, IDCANCEL);
-  ASSERT_TRUE(WaitClosed(dialog));
-  editor().Sync();
+  ASSERT_TRUE(CancelFileDialog());
 
   EXPECT_FALSE(editor().WaitExit(std::chrono::milliseconds(300)));
   EXPECT_TRUE(IsWindowVisible(editor().window()));

@@ -111,6 +111,17 @@ testing::AssertionResult EditorTest::ConfirmSaveDialog(const std::wstring& path,
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult EditorTest::CancelFileDialog() {
+  HWND dialog = editor().WaitFileDialog();
+  if (!dialog)
+    return Failure("no file dialog");
+  PressButton(dialog, IDCANCEL);
+  if (!WaitClosed(dialog))
+    return Failure("the file dialog stayed open after Cancel");
+  editor().Sync();
+  return testing::AssertionSuccess();
+}
+
 testing::AssertionResult EditorTest::OpenFile(const std::wstring& path) {
   editor().Command(vantrel::kCmdOpen);
   return ConfirmOpenDialog(path);

@@ -62,6 +62,8 @@ class EditorTest : public testing::Test {
   testing::AssertionResult SaveAs(const std::wstring& path, bool replace = false);
   // Confirms `path` in a save dialog that is already up.
   testing::AssertionResult ConfirmSaveDialog(const std::wstring& path, bool replace = false);
+  // Cancels the file dialog that is up or about to come.
+  testing::AssertionResult CancelFileDialog();
   // Chooses 打开 and confirms `path` in the open dialog.
   testing::AssertionResult OpenFile(const std::wstring& path);
   // Confirms `path` in an open dialog that is already up.

@@ -1,5 +1,8 @@
 # Sourced by the release tests: failing loudly, and waiting for the editor's window.
 
+# editor_window, beside the Wine session the tests run in.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
+
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -10,15 +13,6 @@ need() {
   for command in "$@"; do
     command -v "$command" >/dev/null || fail "$command is not installed (scripts/install-deps.sh)"
   done
-}
-
-# The editor's main window, once it is mapped on the display: its X window id, or nothing.
-editor_window() {
-  local id
-  id=$(xwininfo -root -tree 2>/dev/null |
-    awk '/"vantrel-notepad.exe" "vantrel-notepad.exe"/ && /Vantrel/ { print $1; exit }')
-  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
-  return 0
 }
 
 # A string of a Windows program's version resource: the UTF-16 string after its name.
