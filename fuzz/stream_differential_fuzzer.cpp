@@ -15,17 +15,25 @@ using vantrel::tool::SpanReader;
 using vantrel::tool::StreamStatus;
 using vantrel::tool::VectorWriter;
 
+// A stream gives what the in-memory call gives (which is empty on failure), and a refused
+// stream writes nothing.
+void RequireSameAsInMemory(StreamStatus status,
+                           const std::vector<std::uint8_t>& out,
+                           const std::vector<std::uint8_t>& expected) {
+  Require((status == StreamStatus::kDone) == !expected.empty());
+  if (status == StreamStatus::kDone)
+    Require(out == expected);
+  if (status == StreamStatus::kRefused)
+    Require(out.empty());
+}
+
 void CheckUnseal(const FuzzInput& input, std::size_t chunkSize) {
   SpanReader in(input.data);
   VectorWriter out;
   const StreamStatus status =
       vantrel::tool::StreamUnseal(in, out, input.password, input.data.size(), chunkSize);
   const auto expected = sealing::unseal(input.data, input.password);
-  Require((status == StreamStatus::kDone) == !expected.empty());
-  if (status == StreamStatus::kDone)
-    Require(out.bytes() == expected);
-  if (status == StreamStatus::kRefused)
-    Require(out.bytes().empty());
+  RequireSameAsInMemory(status, out.bytes(), expected);
 }
 
 void CheckSeal(const FuzzInput& input, std::size_t chunkSize) {
@@ -34,9 +42,7 @@ void CheckSeal(const FuzzInput& input, std::size_t chunkSize) {
   const StreamStatus status =
       vantrel::tool::StreamSeal(in, out, input.password, input.data.size(), chunkSize);
   const auto expected = sealing::seal(input.data, input.password);
-  Require((status == StreamStatus::kDone) == !expected.empty());
-  if (status == StreamStatus::kDone)
-    Require(out.bytes() == expected);
+  RequireSameAsInMemory(status, out.bytes(), expected);
 }
 
 void CheckUnsizedUnseal(const FuzzInput& input, std::size_t chunkSize) {
@@ -45,11 +51,7 @@ void CheckUnsizedUnseal(const FuzzInput& input, std::size_t chunkSize) {
   const StreamStatus status =
       vantrel::tool::StreamUnsealUnsized(in, out, input.password, chunkSize);
   const auto expected = sealing::unseal(input.data, input.password);
-  Require((status == StreamStatus::kDone) == !expected.empty());
-  if (status == StreamStatus::kDone)
-    Require(out.bytes() == expected);
-  if (status == StreamStatus::kRefused)
-    Require(out.bytes().empty());
+  RequireSameAsInMemory(status, out.bytes(), expected);
 }
 
 // The first block comes back apart from the rest, because it is known only at the end.
