@@ -24,13 +24,15 @@ Bitsliced KernelOf(Path path) {
   switch (path) {
     case Path::kWords64:
       return {bitslice::TransformWords64, 64};
+#ifdef SEALING_X86_64_KERNELS
     case Path::kSse2:
       return {bitslice::TransformSse2, 128};
     case Path::kAvx2:
       return {bitslice::TransformAvx2, 256};
     case Path::kAvx512:
       return {bitslice::TransformAvx512, 512};
-    case Path::kTable:
+#endif
+    default:
       break;
   }
   return {nullptr, 0};
@@ -45,7 +47,7 @@ struct CpuPaths {
 const CpuPaths& Cpu() {
   static const CpuPaths paths = [] {
     CpuPaths p;
-#if defined(__x86_64__) || defined(_M_X64)
+#ifdef SEALING_X86_64_KERNELS
     __builtin_cpu_init();
     p.sse2 = true;
     p.avx2 = __builtin_cpu_supports("avx2");

@@ -74,9 +74,10 @@ TEST(SealTest, PrefixIsLittleEndianForLargerPayloads) {
 TEST(SealTest, AllThreadCountsGiveTheOneBlockResult) {
   std::mt19937 rng(11);
   const auto schedule = des::SetKey(FoldPassword("threads"), Direction::kEncipher);
-  // Sealed sizes just under, exactly at and well over the size that turns threads on.
-  for (const std::size_t length :
-       {kParallelMinSize - 12, kParallelMinSize - 4, kParallelMinSize + 8 * 1001 + 5}) {
+  // Sealed sizes just under, exactly at and well over the size that turns threads on, and one
+  // of several MiB, whose pieces are more than the threads have buffers for.
+  for (const std::size_t length : {kParallelMinSize - 12, kParallelMinSize - 4,
+                                   kParallelMinSize + 8 * 1001 + 5, 5 * kParallelMinSize + 8 * 77 + 3}) {
     SCOPED_TRACE(length);
     const Bytes payload = RandomBytes(rng, length);
     Bytes frame(SealedSize(length), 0);
@@ -84,7 +85,7 @@ TEST(SealTest, AllThreadCountsGiveTheOneBlockResult) {
       frame[i] = static_cast<std::uint8_t>(length >> (8 * i));
     std::copy(payload.begin(), payload.end(), frame.begin() + 4);
     const Bytes expected = TransformOneByOne(schedule, frame);
-    for (const unsigned threads : {1u, 3u, kAllCores}) {
+    for (const unsigned threads : {1u, 2u, 3u, kAllCores}) {
       SCOPED_TRACE(threads);
       const Bytes sealed = seal(payload, "threads", 1, threads);
       ASSERT_EQ(sealed, expected);
