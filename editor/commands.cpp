@@ -25,6 +25,90 @@ class RunningScope {
   bool& flag_;
 };
 
+// Paths as the sealed-file set keeps them: Windows paths ignore the case of letters.
+std::string PathKey(std::string_view path) {
+  std::string key(path);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return key;
+}
+
+// The last part of a path, the name a user knows the file by.
+std::string_view FileName(std::string_view path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool IsLineBreak(std::uint8_t byte) {
+  return byte == '\r' || byte == '\n';
+}
+
+// Every CR LF made a lone LF, undoing a clipboard that turned the sealed bytes' LFs into CR LF.
+Bytes WithoutCarriageReturnsBeforeLineFeeds(std::span<const std::uint8_t> text) {
+  Bytes out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      out.push_back(text[i]);
+  }
+  return out;
+}
+
+// What Decrypt finds in the box's bytes.
+struct Unsealed {
+  Bytes payload;  // empty when nothing unsealed
+  // Whether some reading of the text had the length of sealed data, so that a password could
+  // have opened it.
+  bool sealedLength = false;
+};
+
+// Sealed data is whole 8-byte blocks.
+bool HasSealedLength(std::size_t size) {
+  constexpr std::size_t kBlockSize = 8;
+  return size > 0 && size % kBlockSize == 0;
+}
+
+// Unseals `candidate` if it has the length of sealed data.
+bool TryUnseal(std::span<const std::uint8_t> candidate,
+               std::string_view password,
+               Unsealed& result) {
+  if (!HasSealedLength(candidate.size()))
+    return false;
+  result.sealedLength = true;
+  result.payload = sealing::unseal(candidate, password, kAlgorithmDes);
+  return !result.payload.empty();
+}
+
+// Tries `text` without one, two, ... of the line breaks at its end. One byte at a time, so a
+// sealed byte that is itself a CR or an LF stays.
+bool TryWithoutTrailingLineBreaks(std::span<const std::uint8_t> text,
+                                  std::string_view password,
+                                  Unsealed& result) {
+  for (std::size_t size = text.size(); size > 0 && IsLineBreak(text[size - 1]);) {
+    --size;
+    if (TryUnseal(text.first(size), password, result))
+      return true;
+  }
+  return false;
+}
+
+// Unseals the box's bytes. A length that sealed data never has cannot come from a wrong
+// password, so then the line breaks that a copy, a paste or an extra Enter may have added are
+// taken away: at the end, and as CR LF pairs made from lone LFs. A repair counts only when
+// unseal accepts what it gives.
+Unsealed UnsealRepairing(std::span<const std::uint8_t> text, std::string_view password) {
+  Unsealed result;
+  if (TryUnseal(text, password, result) || result.sealedLength ||
+      TryWithoutTrailingLineBreaks(text, password, result))
+    return result;
+  const Bytes lineFeeds = WithoutCarriageReturnsBeforeLineFeeds(text);
+  if (lineFeeds.size() != text.size() && !TryUnseal(lineFeeds, password, result))
+    TryWithoutTrailingLineBreaks(lineFeeds, password, result);
+  return result;
+}
+
 }  // namespace
 
 void Commands::Run(CommandId id) {
@@ -83,33 +167,49 @@ void Commands::Dispatch(CommandId id) {
   }
 }
 
+void Commands::OnContentChanged() {
+  modified_ = true;
+  holdsSealedText_ = false;
+}
+
 void Commands::New() {
   if (!SaveIfModified())
     return;
-  SetContent({});
+  SetContent({}, TextEncoding::kGbk);
+  documentPath_.clear();
 }
 
 void Commands::Open() {
   if (!SaveIfModified())
     return;
-  std::optional<std::string> path = platform_.ShowFileDialog(FileDialogKind::kOpen);
+  std::optional<std::string> path =
+      platform_.ShowFileDialog(FileDialogKind::kOpen, openDialogPath_);
   if (!path)
     return;
+  openDialogPath_ = *path;
   IoStatus status;
   {
     auto busy = platform_.ShowBusy();
     Bytes bytes;
     status = platform_.ReadWholeFile(*path, bytes);
-    if (status.ok)
-      SetContent(std::move(bytes));
+    if (status.ok) {
+      const TextEncoding encoding = DetectEncoding(bytes);
+      SetContent(std::move(bytes), encoding);
+    }
   }
-  if (!status.ok)
+  if (!status.ok) {
     ShowFileError(messages::kOpenFailed, *path, status.reason);
+    return;
+  }
+  documentPath_ = *path;
+  holdsSealedText_ = sealedFiles_.contains(PathKey(*path));
 }
 
 bool Commands::Save() {
-  std::optional<std::string> path = platform_.ShowFileDialog(FileDialogKind::kSave);
+  std::optional<std::string> path = platform_.ShowFileDialog(FileDialogKind::kSave, documentPath_);
   if (!path)
+    return false;
+  if (!ConfirmOverwriteOfSealedFile(*path))
     return false;
   EditContent content = ReadContent();
   if (!ConfirmLossyText(content.unrepresentable, messages::kLossySaveTail))
@@ -124,6 +224,12 @@ bool Commands::Save() {
     return false;
   }
   modified_ = false;
+  documentPath_ = *path;
+  if (holdsSealedText_) {
+    sealedFiles_.insert(PathKey(*path));
+  } else {
+    sealedFiles_.erase(PathKey(*path));
+  }
   return true;
 }
 
@@ -132,32 +238,50 @@ void Commands::Encrypt() {
   // Warn before the prompt: no password is typed for a text the user would rather fix first.
   if (!ConfirmLossyText(content.unrepresentable, messages::kLossyEncryptTail))
     return;
-  ReplaceUnderPassword(Direction::kSeal, std::move(content.bytes), messages::kEncryptFailed);
+  std::optional<sealing::SecretBytes> password = AskNewPassword();
+  if (!password)
+    return;
+  if (sealing::OpensWithEmptyPassword(password->view()) &&
+      !AskYesNo(messages::kEmptyPasswordQuestion))
+    return;
+  auto busy = platform_.ShowBusy();
+  Bytes sealed = sealing::seal(content.bytes, password->view(), kAlgorithmDes);
+  password.reset();  // wipes the password now, before anything else runs
+  const bool hadText = !content.bytes.empty();
+  Bytes().swap(content.bytes);  // the edit box holds the text: no second copy beside the seal
+  if (sealed.empty() && hadText) {
+    busy.reset();
+    ShowError(messages::kEncryptFailed, Icon::kError);
+    return;
+  }
+  // Sealed bytes are no text: the byte-exact encoding shows them and gives them back.
+  SetContent(std::move(sealed), TextEncoding::kGbk);
+  holdsSealedText_ = true;
 }
 
 void Commands::Decrypt() {
   EditContent content = ReadContent();
-  ReplaceUnderPassword(Direction::kUnseal, std::move(content.bytes), messages::kDecryptFailed);
-}
-
-void Commands::ReplaceUnderPassword(Direction direction, Bytes input, std::string_view failure) {
-  const bool toSeal = direction == Direction::kSeal;
   std::optional<sealing::SecretBytes> password =
-      toSeal ? AskNewPassword() : AskPassword(messages::kDecryptPrompt, messages::kDecryptTitle);
+      AskPassword(messages::kDecryptPrompt, messages::kDecryptTitle);
   if (!password)
     return;
   auto busy = platform_.ShowBusy();
-  Bytes result = toSeal ? sealing::seal(input, password->view(), kAlgorithmDes)
-                        : sealing::unseal(input, password->view(), kAlgorithmDes);
-  password.reset();  // wipes the password now, before anything else runs
-  const bool hadInput = !input.empty();
-  Bytes().swap(input);  // the edit box holds the text: no second copy while the result is shown
-  if (result.empty() && hadInput) {
+  Unsealed unsealed = UnsealRepairing(content.bytes, password->view());
+  password.reset();
+  const bool hadText = !content.bytes.empty();
+  Bytes().swap(content.bytes);
+  if (unsealed.payload.empty() && hadText) {
     busy.reset();
-    ShowError(failure, toSeal ? Icon::kError : Icon::kWarning);
+    ShowError(unsealed.sealedLength ? messages::kDecryptFailed : messages::kIncompleteSealedText,
+              Icon::kWarning);
     return;
   }
-  SetContent(std::move(result));
+  // The unsealed bytes are what Save wrote when they were sealed, so they are read like a file.
+  const TextEncoding encoding = DetectEncoding(unsealed.payload);
+  SetContent(std::move(unsealed.payload), encoding);
+  // The file the sealed text came from holds it still; plain text must not replace it unasked.
+  if (hadText && !documentPath_.empty())
+    sealedFiles_.insert(PathKey(documentPath_));
 }
 
 void Commands::ShowNote(std::string_view text, std::string_view title) {
@@ -186,6 +310,20 @@ bool Commands::ConfirmLossyText(std::size_t lost, std::string_view tail) {
   text += tail;
   return platform_.ShowMessage(text, messages::kDefaultTitle, Buttons::kOkCancel, Icon::kWarning) ==
          Answer::kOk;
+}
+
+bool Commands::ConfirmOverwriteOfSealedFile(const std::string& path) {
+  if (holdsSealedText_ || !sealedFiles_.contains(PathKey(path)))
+    return true;
+  std::string question(messages::kOverwriteSealedHead);
+  question += FileName(path);
+  question += messages::kOverwriteSealedTail;
+  return AskYesNo(question);
+}
+
+bool Commands::AskYesNo(std::string_view question) {
+  return platform_.ShowMessage(question, messages::kDefaultTitle, Buttons::kYesNo,
+                               Icon::kWarning) == Answer::kYes;
 }
 
 std::optional<sealing::SecretBytes> Commands::AskPassword(std::string_view prompt,
@@ -244,11 +382,12 @@ void Commands::ShowError(std::string_view text, Icon icon) {
 
 EditContent Commands::ReadContent() {
   auto busy = platform_.ShowBusy();
-  return platform_.ReadEditContent();
+  return platform_.ReadEditContent(encoding_);
 }
 
-void Commands::SetContent(Bytes bytes) {
-  platform_.SetEditContent(std::move(bytes));
+void Commands::SetContent(Bytes bytes, TextEncoding encoding) {
+  platform_.SetEditContent(std::move(bytes), encoding);
+  encoding_ = encoding;
   OnContentChanged();
 }
 

@@ -48,10 +48,52 @@ bool KeyHeld(int virtualKey) {
   return (GetKeyState(virtualKey) & 0x8000) != 0;
 }
 
+int LineHeight(HWND editBox) {
+  const HDC dc = GetDC(editBox);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(editBox, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(editBox, dc);
+  return std::max<int>(1, metrics.tmHeight);
+}
+
+// The number of whole lines the box's formatting rectangle shows, at least one.
+LRESULT VisibleLineCount(HWND editBox) {
+  RECT format{};
+  SendMessageW(editBox, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  return std::max<LRESULT>(1, (format.bottom - format.top) / LineHeight(editBox));
+}
+
+LRESULT FirstVisibleLine(HWND editBox) {
+  return SendMessageW(editBox, EM_GETFIRSTVISIBLELINE, 0, 0);
+}
+
 }  // namespace
 
 int ClampEditBoxSize(int size) {
   return std::clamp(size, 0, kEditBoxMaxSize);
+}
+
+EditView ReadView(HWND editBox) {
+  const LRESULT first = FirstVisibleLine(editBox);
+  DWORD caret = 0;
+  SendMessageW(editBox, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+  const LRESULT caretLine = SendMessageW(editBox, EM_LINEFROMCHAR, caret, 0);
+  return {SendMessageW(editBox, EM_LINEINDEX, static_cast<WPARAM>(first), 0),
+          caretLine >= first && caretLine < first + VisibleLineCount(editBox)};
+}
+
+void RestoreView(HWND editBox, const EditView& view) {
+  const LRESULT lines = SendMessageW(editBox, EM_GETLINECOUNT, 0, 0);
+  const LRESULT lastTop = std::max<LRESULT>(0, lines - VisibleLineCount(editBox));
+  const LRESULT top = std::min(
+      SendMessageW(editBox, EM_LINEFROMCHAR, static_cast<WPARAM>(view.firstCharacter), 0), lastTop);
+  SendMessageW(editBox, EM_LINESCROLL, 0, top - FirstVisibleLine(editBox));
+  if (view.caretInView) {
+    SendMessageW(editBox, EM_SCROLLCARET, 0, 0);
+  }
 }
 
 std::unique_ptr<MainWindow> MainWindow::Create(HINSTANCE instance) {
@@ -177,6 +219,22 @@ bool MainWindow::PreTranslateMessage(const MSG& message) {
   return false;
 }
 
+// Every size change runs the resize rule, which lays the text out anew, then brings back the
+// view the user had: the same text on top and the caret in view if it was. Minimized, the box
+// is laid out at a tiny size that tells nothing of that view, so the one from before
+// minimizing is kept for the restore.
+void MainWindow::OnSize(WPARAM kind) {
+  const EditView view = viewBeforeMinimize_ ? *viewBeforeMinimize_ : ReadView(editBox_);
+  if (kind == SIZE_MINIMIZED) {
+    viewBeforeMinimize_ = view;
+    ApplyResizeRule();
+    return;
+  }
+  viewBeforeMinimize_.reset();
+  ApplyResizeRule();
+  RestoreView(editBox_, view);
+}
+
 // The resize rule: the edit box takes the main window's outer size (not its client size), so
 // its right and bottom parts lie under the frame. Height first, then width, each read afresh.
 // The text is then laid out only where it can be seen.
@@ -230,7 +288,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
       if (!creating_) {
-        ApplyResizeRule();
+        OnSize(wParam);
       }
       return 0;
     case WM_COMMAND:

@@ -20,6 +20,18 @@ inline constexpr int kEditBoxMaxSize = 32627;
 // An outer width or height for the edit box, limited to 0..kEditBoxMaxSize.
 int ClampEditBoxSize(int size);
 
+// Where a multi-line edit box's view stands: the first character of its first visible line,
+// and whether the caret's line is in view.
+struct EditView {
+  LRESULT firstCharacter = 0;
+  bool caretInView = false;
+};
+EditView ReadView(HWND editBox);
+// Scrolls the box, laid out anew, back to `view`: the line holding its first character on top
+// (or as near as the text's end allows with no blank below it), then the caret into view if it
+// was in view.
+void RestoreView(HWND editBox, const EditView& view);
+
 inline void DestroyIconHandle(HICON icon) {
   DestroyIcon(icon);
 }
@@ -68,6 +80,7 @@ class MainWindow {
   bool CreateEditBox(HINSTANCE instance);
   void SetIconsAndFont(HINSTANCE instance);
 
+  void OnSize(WPARAM kind);
   void ApplyResizeRule();
   void SetEditBoxOuterHeight(int height);
   void SetEditBoxOuterWidth(int width);
@@ -88,6 +101,8 @@ class MainWindow {
   HWND focusAtDeactivation_ = nullptr;
   HFONT font_ = nullptr;
   bool creating_ = true;
+  // What the edit box showed before the window was minimized, brought back on restore.
+  std::optional<EditView> viewBeforeMinimize_;
   bool loopRunning_ = false;
   IconHandle bigIcon_;
   IconHandle smallIcon_;

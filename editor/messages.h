@@ -46,6 +46,21 @@ inline constexpr std::string_view kPasswordRefused =
 
 inline constexpr std::string_view kDecryptFailed =
     "解密失败：密码错误，或者当前内容不是加密后的密文。\n\n当前内容没有改变。";
+// Decrypt of a text whose length cannot be that of sealed data, even without the line breaks a
+// copy or a paste may have added.
+inline constexpr std::string_view kIncompleteSealedText =
+    "当前内容不是完整的密文：它的长度不是 8 的倍数，可能在复制、粘贴或换行时被改动过。";
+
+// Asked (Yes/No, No the default) before plain text replaces a file known to hold sealed text;
+// the file's name goes between the two halves.
+inline constexpr std::string_view kOverwriteSealedHead = "“";
+inline constexpr std::string_view kOverwriteSealedTail =
+    "”中保存的是加密后的密文。用当前的明文覆盖它，拿到这个文件的人都能读到内容。是否仍要覆盖？";
+
+// Asked (Yes/No, No the default) before sealing under a password that opens like none.
+inline constexpr std::string_view kEmptyPasswordQuestion =
+    "没有设置有效的密码：这样加密后，任何人不用密码就能解密。是否仍要加密？";
+
 inline constexpr std::string_view kEncryptFailed =
     "加密失败：当前内容太大，无法加密。\n\n当前内容没有改变。";
 

@@ -42,12 +42,13 @@ DWORD FilterIndex(std::wstring_view filterText, int initialPair) {
 
 std::optional<std::wstring> RunFileDialog(HWND owner,
                                           FileDialogKind kind,
-                                          std::wstring& remembered) {
+                                          std::wstring_view initialPath) {
   const bool save = kind == FileDialogKind::kSave;
   const std::wstring filterText = Utf8ToWide(save ? kSaveFilter : kOpenFilter);
   const std::wstring filter = BuildFilterList(filterText);
   std::vector<wchar_t> file(kPathBufferChars, L'\0');
-  std::copy_n(remembered.begin(), std::min(remembered.size(), kPathBufferChars - 1), file.begin());
+  std::copy_n(initialPath.begin(), std::min(initialPath.size(), kPathBufferChars - 1),
+              file.begin());
 
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -68,8 +69,7 @@ std::optional<std::wstring> RunFileDialog(HWND owner,
   if (!confirmed) {
     return std::nullopt;
   }
-  remembered.assign(file.data());
-  return remembered;
+  return std::wstring(file.data());
 }
 
 }  // namespace vantrel

@@ -17,10 +17,10 @@ std::wstring BuildFilterList(std::wstring_view filterText);
 // The 1-based nFilterIndex for a 0-based initial pair: 0 without filter, 1 for a negative pair.
 DWORD FilterIndex(std::wstring_view filterText, int initialPair);
 
-// Shows the save or open dialog owned by `owner`, preloaded with `remembered`. On confirmation
-// `remembered` becomes the chosen full path, which is also returned.
+// Shows the save or open dialog owned by `owner` with `initialPath` in its file-name field;
+// returns the chosen full path, or nothing when not confirmed.
 std::optional<std::wstring> RunFileDialog(HWND owner,
                                           FileDialogKind kind,
-                                          std::wstring& remembered);
+                                          std::wstring_view initialPath);
 
 }  // namespace vantrel

@@ -9,14 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/platform/text_encoding.h"
 #include "sealing/secret.h"
 
 namespace vantrel {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The edit box content as document bytes (GBK, byte-exact). Characters that GBK cannot hold
-// are counted in `unrepresentable` and stand as '?' in `bytes`.
+// The edit box content as the bytes of the document's encoding, its mark included: what Save
+// writes. Characters that the encoding cannot hold (only GBK has any) are counted in
+// `unrepresentable` and stand as '?' in `bytes`.
 struct EditContent {
   Bytes bytes;
   std::size_t unrepresentable = 0;
@@ -29,7 +31,10 @@ struct PasswordEntry {
   std::size_t unrepresentable = 0;
 };
 
-enum class Buttons { kOk, kOkCancel, kYesNoCancel };
+// The save question defaults to Yes. The two-button boxes ask before a step that cannot be
+// undone (characters lost, plain text over a sealed file, a seal anyone can open), so Enter
+// gives their safe answer: Cancel, No.
+enum class Buttons { kOk, kOkCancel, kYesNoCancel, kYesNo };
 // The icon of a message box: none for the program's long-standing boxes, a warning or an error
 // sign for the messages that report a problem.
 enum class Icon { kNone, kWarning, kError };
@@ -49,12 +54,13 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  virtual EditContent ReadEditContent() = 0;
-  // Replaces the whole edit box text. Takes the bytes so that they can be freed before the edit
-  // box lays out the text. The control's own change notifications during the replacement raise
-  // nothing; the caller raises the content-changed event itself. Throws std::bad_alloc, with
-  // the edit box unchanged, when the text does not fit in memory.
-  virtual void SetEditContent(Bytes bytes) = 0;
+  virtual EditContent ReadEditContent(TextEncoding encoding) = 0;
+  // Replaces the whole edit box text by the text of `bytes` in `encoding`, which holds them
+  // well-formed (DetectEncoding, or GBK, which takes any bytes). Takes the bytes so that they
+  // can be freed before the edit box lays out the text. The control's own change notifications
+  // during the replacement raise nothing; the caller raises the content-changed event itself.
+  // Throws std::bad_alloc, with the edit box unchanged, when the text does not fit in memory.
+  virtual void SetEditContent(Bytes bytes, TextEncoding encoding) = 0;
 
   // A task-modal message box with no owner.
   virtual Answer ShowMessage(std::string_view text,
@@ -66,9 +72,10 @@ class Platform {
   virtual std::optional<PasswordEntry> AskPassword(std::string_view prompt,
                                                    std::string_view title) = 0;
 
-  // Shows the dialog preloaded with its own remembered path; returns the confirmed full path,
-  // which the dialog then remembers, or nothing when not confirmed.
-  virtual std::optional<std::string> ShowFileDialog(FileDialogKind kind) = 0;
+  // Shows the dialog with `initialPath` in its file-name field (empty for none); returns the
+  // confirmed full path, or nothing when not confirmed.
+  virtual std::optional<std::string> ShowFileDialog(FileDialogKind kind,
+                                                    const std::string& initialPath) = 0;
 
   virtual IoStatus ReadWholeFile(const std::string& path, Bytes& out) = 0;
   // Atomic: on failure the old file is left exactly as it was.

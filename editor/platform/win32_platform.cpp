@@ -11,7 +11,7 @@
 #include "editor/platform/busy_cursor.h"
 #include "editor/platform/file_dialog.h"
 #include "editor/platform/file_io.h"
-#include "editor/platform/gbk_codec.h"
+#include "editor/platform/text_codec.h"
 #include "editor/platform/password_dialog.h"
 #include "editor/platform/wide_text.h"
 
@@ -25,9 +25,11 @@ UINT ButtonStyle(Buttons buttons) {
     case Buttons::kOk:
       return MB_OK;
     case Buttons::kOkCancel:
-      return MB_OKCANCEL | MB_DEFBUTTON1;
+      return MB_OKCANCEL | MB_DEFBUTTON2;
     case Buttons::kYesNoCancel:
       return MB_YESNOCANCEL | MB_DEFBUTTON1;
+    case Buttons::kYesNo:
+      return MB_YESNO | MB_DEFBUTTON2;
   }
   return MB_OK;
 }
@@ -132,13 +134,13 @@ class FlagScope {
 Win32Platform::Win32Platform(HWND mainWindow, HWND editBox)
     : mainWindow_(mainWindow), editBox_(editBox) {}
 
-EditContent Win32Platform::ReadEditContent() {
+EditContent Win32Platform::ReadEditContent(TextEncoding encoding) {
   const LRESULT length = SendMessageW(editBox_, WM_GETTEXTLENGTH, 0, 0);
   std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
   const LRESULT got = SendMessageW(editBox_, WM_GETTEXT, static_cast<WPARAM>(text.size()),
                                    reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-  return EncodeGbk(text);
+  return Encode(text, encoding);
 }
 
 // The text is decoded straight into a buffer that the edit box then takes over as its own, so
@@ -147,11 +149,11 @@ EditContent Win32Platform::ReadEditContent() {
 // layout already freed; nothing is touched until the new text is complete. The box is emptied
 // with WM_SETTEXT: given an empty buffer instead, it keeps painting its first line from the
 // freed old text.
-void Win32Platform::SetEditContent(Bytes bytes) {
+void Win32Platform::SetEditContent(Bytes bytes, TextEncoding encoding) {
   std::optional<LocalText> text;
   if (!bytes.empty()) {
-    text.emplace(DecodedLength(bytes));
-    DecodeGbkInto(bytes, text->Characters());
+    text.emplace(DecodedLength(bytes, encoding));
+    DecodeInto(bytes, encoding, text->Characters());
     Bytes().swap(bytes);
   }
   const FlagScope setting(settingContent_);
@@ -181,9 +183,10 @@ std::optional<PasswordEntry> Win32Platform::AskPassword(std::string_view prompt,
   return RunPasswordDialog(mainWindow_, Utf8ToWide(prompt), Utf8ToWide(title));
 }
 
-std::optional<std::string> Win32Platform::ShowFileDialog(FileDialogKind kind) {
-  std::wstring& remembered = kind == FileDialogKind::kSave ? savePath_ : openPath_;
-  const std::optional<std::wstring> path = RunFileDialog(mainWindow_, kind, remembered);
+std::optional<std::string> Win32Platform::ShowFileDialog(FileDialogKind kind,
+                                                         const std::string& initialPath) {
+  const std::optional<std::wstring> path =
+      RunFileDialog(mainWindow_, kind, Utf8ToWide(initialPath));
   if (!path) {
     return std::nullopt;
   }

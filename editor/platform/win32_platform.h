@@ -9,8 +9,7 @@
 namespace vantrel {
 
 // The Platform of the real program: the main window's edit box, message boxes, the password
-// prompt, the two file dialogs (each remembering its own last confirmed path) and whole-file
-// reading and writing with the wide API.
+// prompt, the two file dialogs and whole-file reading and writing with the wide API.
 class Win32Platform final : public Platform {
  public:
   Win32Platform(HWND mainWindow, HWND editBox);
@@ -20,15 +19,16 @@ class Win32Platform final : public Platform {
   // True while SetEditContent replaces the text: the window ignores EN_CHANGE then.
   bool settingContent() const { return settingContent_; }
 
-  EditContent ReadEditContent() override;
-  void SetEditContent(Bytes bytes) override;
+  EditContent ReadEditContent(TextEncoding encoding) override;
+  void SetEditContent(Bytes bytes, TextEncoding encoding) override;
   Answer ShowMessage(std::string_view text,
                      std::string_view title,
                      Buttons buttons,
                      Icon icon) override;
   std::optional<PasswordEntry> AskPassword(std::string_view prompt,
                                            std::string_view title) override;
-  std::optional<std::string> ShowFileDialog(FileDialogKind kind) override;
+  std::optional<std::string> ShowFileDialog(FileDialogKind kind,
+                                            const std::string& initialPath) override;
   IoStatus ReadWholeFile(const std::string& path, Bytes& out) override;
   IoStatus WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
   std::unique_ptr<BusyScope> ShowBusy() override;
@@ -37,8 +37,6 @@ class Win32Platform final : public Platform {
   HWND mainWindow_;
   HWND editBox_;
   bool settingContent_ = false;
-  std::wstring savePath_;  // remembered by the save dialog
-  std::wstring openPath_;  // remembered by the open dialog
 };
 
 }  // namespace vantrel

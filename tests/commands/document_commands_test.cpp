@@ -378,7 +378,9 @@ TEST(ModifiedFlagTest, FollowsEachStep) {
   platform.paths = {kPath};
   platform.calls.clear();
   commands.Run(kCmdOpen);  // so a second Open asks, like a second New
-  EXPECT_THAT(platform.calls, ElementsAreArray(Join({{kSaveQuestion}, ReadFile(kPath, true)})));
+  Calls reopen = ReadFile(kPath, true);
+  reopen.front() = "dialog open " + kPath;
+  EXPECT_THAT(platform.calls, ElementsAreArray(Join({{kSaveQuestion}, reopen})));
 }
 
 // Open then Save of the same file writes it back byte for byte, zero bytes included.

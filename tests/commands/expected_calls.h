@@ -48,6 +48,19 @@ inline CallMatcher DecryptFailed() {
                           HasSubstr("密码错误"), HasSubstr("不是加密"));
 }
 
+inline const std::string kIncompleteSealedText =
+    "message OK+warning 信息： "
+    "当前内容不是完整的密文：它的长度不是 8 的倍数，可能在复制、粘贴或换行时被改动过。";
+inline const std::string kEmptyPasswordQuestion =
+    "message YesNo+warning 信息： "
+    "没有设置有效的密码：这样加密后，任何人不用密码就能解密。是否仍要加密？";
+// The question before plain text replaces the sealed file `name`.
+inline std::string OverwriteSealedQuestion(const std::string& name) {
+  return "message YesNo+warning 信息： “" + name +
+         "”中保存的是加密后的密文。用当前的明文覆盖它，拿到这个文件的人都能读到内容。是否仍要覆盖"
+         "？";
+}
+
 inline const std::string kOutOfMemory =
     "message OK+error 信息： 内存不足，无法完成这项操作。\n\n当前内容没有改变。";
 

@@ -23,15 +23,18 @@ inline Bytes ToBytes(std::string_view text) {
 
 // A Platform that plays a script: modal boxes take their answers from queues, files live in a
 // map, and every call is recorded in order as one line of text:
-//   "message <buttons> <title> <text>"   buttons: OK, OKCancel, YesNoCancel, followed by
+//   "message <buttons> <title> <text>"   buttons: OK, OKCancel, YesNoCancel, YesNo, followed by
 //                                        "+warning" or "+error" for a box with that icon
-//   "password <title> <prompt>", "dialog save", "dialog open", "read edit", "set edit",
+//   "password <title> <prompt>", "dialog save", "dialog open" (followed by " <path>" when the
+//   dialog offers a path), "read edit", "set edit" (followed by " <encoding>" for other
+//   encodings than GBK),
 //   "read file <path>", "write file <path>", "busy on", "busy off"
 // A modal call with nothing scripted, or one made under the wait cursor, fails the test.
 class FakePlatform final : public Platform {
  public:
-  // The edit box.
+  // The edit box, as the bytes of `encoding`.
   EditContent content;
+  TextEncoding encoding = TextEncoding::kGbk;
   // Answers of the message boxes with a choice, the file dialogs (nothing = cancelled) and the
   // password prompt (nothing = cancelled), consumed in order.
   std::deque<Answer> answers;
@@ -51,14 +54,19 @@ class FakePlatform final : public Platform {
     passwords.push_back(PasswordEntry{sealing::SecretBytes(bytes), unrepresentable});
   }
 
-  EditContent ReadEditContent() override {
-    Record("read edit");
+  // The fake keeps bytes, so it can give them only in the encoding they were set in.
+  EditContent ReadEditContent(TextEncoding asked) override {
+    Record("read edit" + Named(asked));
+    if (asked != encoding)
+      ADD_FAILURE() << "the box holds " << EncodingName(encoding) << ", read as "
+                    << EncodingName(asked);
     return content;
   }
 
-  void SetEditContent(Bytes bytes) override {
-    Record("set edit");
+  void SetEditContent(Bytes bytes, TextEncoding given) override {
+    Record("set edit" + Named(given));
     content = EditContent{std::move(bytes), 0};
+    encoding = given;
   }
 
   Answer ShowMessage(std::string_view text,
@@ -88,8 +96,10 @@ class FakePlatform final : public Platform {
     return Pop(passwords);
   }
 
-  std::optional<std::string> ShowFileDialog(FileDialogKind kind) override {
-    calls.push_back(kind == FileDialogKind::kSave ? "dialog save" : "dialog open");
+  std::optional<std::string> ShowFileDialog(FileDialogKind kind,
+                                            const std::string& initialPath) override {
+    calls.push_back((kind == FileDialogKind::kSave ? "dialog save" : "dialog open") +
+                    (initialPath.empty() ? "" : " " + initialPath));
     Modal();
     if (paths.empty()) {
       ADD_FAILURE() << "unscripted file dialog";
@@ -139,6 +149,10 @@ class FakePlatform final : public Platform {
     FakePlatform& platform_;
   };
 
+  static std::string Named(TextEncoding encoding) {
+    return encoding == TextEncoding::kGbk ? "" : " " + std::string(EncodingName(encoding));
+  }
+
   static std::string_view ButtonsName(Buttons buttons) {
     switch (buttons) {
       case Buttons::kOk:
@@ -147,6 +161,8 @@ class FakePlatform final : public Platform {
         return "OKCancel";
       case Buttons::kYesNoCancel:
         return "YesNoCancel";
+      case Buttons::kYesNo:
+        return "YesNo";
     }
     return "?";
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -89,7 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"LineBreaksOfEveryKind", ToBytes("a\r\nb\nc\rd\r\n\r\n\n"), "pass"},
         RoundTrip{"ChineseText", ToBytes("\xD6\xD0\xCE\xC4\xC3\xDC\xC2\xEB\r\n"), "k"},
         RoundTrip{"ChinesePassword", ToBytes("secret note"), "\xC3\xDC\xC2\xEB"},
-        RoundTrip{"EmptyPassword", ToBytes("open to all"), ""},
         RoundTrip{"PasswordLongerThanKey", ToBytes("x"), "a password of many more than 8 bytes"},
         RoundTrip{"TextFillsOneBlock", ToBytes("abcd"), "p"},
         RoundTrip{"TextWithZeroBytes", Bytes{'a', 0, 'b', 0, 0}, "p"},
@@ -198,6 +198,14 @@ Bytes DropLastBlock(Bytes bytes) {
 
 const Calls kDecryptFailedCalls = {"busy on", "read edit", "busy off",     kDecryptPassword,
                                    "busy on", "busy off",  DecryptFailed()};
+const Calls kIncompleteCalls = {"busy on", "read edit", "busy off",           kDecryptPassword,
+                                "busy on", "busy off",  kIncompleteSealedText};
+
+// What Decrypt says of `text` that no password opens: a wrong password, or, when its length
+// cannot be that of sealed data, that the sealed text is incomplete.
+Calls DecryptRefusedCalls(const Bytes& text) {
+  return text.size() % 8 == 0 ? kDecryptFailedCalls : kIncompleteCalls;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases,
@@ -238,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 .command = kCmdDecrypt,
                                 .text = ToBytes("hello"),
                                 .password = "right",
-                                .calls = kDecryptFailedCalls},
+                                .calls = kIncompleteCalls},
                       Untouched{.name = "NeverSealedWholeBlocks",
                                 .command = kCmdDecrypt,
                                 .text = ToBytes("plain text, 24 bytes...."),
@@ -248,7 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 .command = kCmdDecrypt,
                                 .text = CutAtFirstZero(Seal(RandomBytes(1024, 3), "right")),
                                 .password = "right",
-                                .calls = kDecryptFailedCalls},
+                                .calls = DecryptRefusedCalls(
+                                    CutAtFirstZero(Seal(RandomBytes(1024, 3), "right")))},
                       Untouched{.name = "SealedTextLostItsLastBlock",
                                 .command = kCmdDecrypt,
                                 .text = DropLastBlock(Sealed()),
@@ -344,6 +353,176 @@ TEST_F(SealCommandsTest, LayersComeOffInReverseOrder) {
   Run(kCmdDecrypt, "p1");
   EXPECT_EQ(Content(), kPlain);
 }
+
+// A password that folds to a key the cipher reads as all zeros seals text anyone can open, so
+// Encrypt asks first, with No the default; Decrypt still takes any password.
+struct EmptyKey {
+  std::string name{};
+  std::string password{};
+  std::optional<Answer> answer{};  // nothing: no question is asked
+  bool seals = false;
+};
+
+class EmptyKeyTest : public SealCommandsTest, public ::testing::WithParamInterface<EmptyKey> {};
+
+TEST_P(EmptyKeyTest, AsksBeforeSealingUnderAKeyAnyoneHas) {
+  const EmptyKey& c = GetParam();
+  Start(kPlain);
+  if (c.answer)
+    platform_.answers = {*c.answer};
+  Run(kCmdEncrypt, c.password);
+
+  Calls calls = {"busy on", "read edit", "busy off", kEncryptPassword, kConfirmPassword};
+  if (c.answer)
+    calls.push_back(kEmptyPasswordQuestion);
+  if (c.seals)
+    calls.insert(calls.end(), {"busy on", "set edit", "busy off"});
+  EXPECT_THAT(platform_.calls, ElementsAreArray(calls));
+  EXPECT_EQ(commands_.modified(), c.seals);
+  if (!c.seals) {
+    EXPECT_EQ(Content(), kPlain);
+    return;
+  }
+  EXPECT_EQ(Content(), Seal(kPlain, c.password));
+  Run(kCmdDecrypt, "");
+  EXPECT_EQ(Content(), c.answer ? kPlain : Seal(kPlain, c.password));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    EmptyKeyTest,
+    ::testing::Values(
+        EmptyKey{.name = "EmptyAnsweredYes", .password = "", .answer = Answer::kYes, .seals = true},
+        EmptyKey{.name = "EmptyAnsweredNo", .password = "", .answer = Answer::kNo},
+        EmptyKey{.name = "EightBytesWrittenTwice",
+                 .password = "abcdefghabcdefgh",
+                 .answer = Answer::kNo},
+        // The cipher ignores the top bit of every key byte.
+        EmptyKey{.name = "TopBitsOnly",
+                 .password = "\x80\x80\x80",
+                 .answer = Answer::kYes,
+                 .seals = true},
+        EmptyKey{.name = "OrdinaryPassword", .password = "p", .seals = true},
+        EmptyKey{.name = "RepeatedBytesThatDoNotCancel",
+                 .password = "abcdefghabcdefgi",
+                 .seals = true}),
+    CaseName<EmptyKey>);
+
+// The first text, from "note 0", "note 1", ..., whose seal under "right" satisfies `wanted`.
+Bytes TextWhoseSeal(const std::function<bool(const Bytes&)>& wanted) {
+  for (int i = 0; i < 100000; ++i) {
+    const Bytes text = ToBytes("note " + std::to_string(i));
+    if (wanted(Seal(text, "right")))
+      return text;
+  }
+  ADD_FAILURE() << "no such text";
+  return {};
+}
+
+Bytes Appended(Bytes bytes, std::string_view tail) {
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  return bytes;
+}
+
+// Every LF as CR LF, as a clipboard that makes Windows line breaks gives it back.
+Bytes LineFeedsAsCrLf(const Bytes& bytes) {
+  Bytes out;
+  for (std::uint8_t byte : bytes) {
+    if (byte == '\n')
+      out.push_back('\r');
+    out.push_back(byte);
+  }
+  return out;
+}
+
+bool HoldsLoneLineFeed(const Bytes& sealed) {
+  for (std::size_t i = 0; i < sealed.size(); ++i) {
+    if (sealed[i] == '\n' && (i == 0 || sealed[i - 1] != '\r'))
+      return true;
+  }
+  return false;
+}
+
+bool HoldsCr(const Bytes& sealed) {
+  return std::count(sealed.begin(), sealed.end(), '\r') > 0;
+}
+
+// Sealed text that picked up line breaks on its way back into the box: Decrypt takes them away
+// again when what is left unseals, and otherwise names the text as incomplete rather than the
+// password as wrong.
+struct Damaged {
+  std::string name{};
+  Bytes plain{};  // sealed under "right"
+  std::function<Bytes(const Bytes&)> damage{};
+  std::string password = "right";
+  bool opens = true;
+  bool incomplete = false;  // when it does not open: the incomplete message, or a wrong password
+};
+
+class DamagedTest : public SealCommandsTest, public ::testing::WithParamInterface<Damaged> {};
+
+TEST_P(DamagedTest, RepairsLineBreaksOrSaysTheTextIsIncomplete) {
+  const Damaged& c = GetParam();
+  const Bytes damaged = c.damage(Seal(c.plain, "right"));
+  Start(damaged);
+  Run(kCmdDecrypt, c.password);
+  if (c.opens) {
+    EXPECT_THAT(platform_.calls, ElementsAreArray(kDecryptCalls));
+    EXPECT_EQ(Content(), c.plain);
+    EXPECT_TRUE(commands_.modified());
+    return;
+  }
+  EXPECT_THAT(platform_.calls,
+              ElementsAreArray(c.incomplete ? kIncompleteCalls : kDecryptFailedCalls));
+  EXPECT_EQ(Content(), damaged);
+  EXPECT_FALSE(commands_.modified());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases,
+    DamagedTest,
+    ::testing::Values(
+        Damaged{.name = "TrailingCrLf",
+                .plain = kPlain,
+                .damage = [](const Bytes& b) { return Appended(b, "\r\n"); }},
+        Damaged{.name = "TrailingLf",
+                .plain = kPlain,
+                .damage = [](const Bytes& b) { return Appended(b, "\n"); }},
+        Damaged{.name = "TrailingCr",
+                .plain = kPlain,
+                .damage = [](const Bytes& b) { return Appended(b, "\r"); }},
+        Damaged{.name = "SeveralTrailingBreaks",
+                .plain = kPlain,
+                .damage = [](const Bytes& b) { return Appended(b, "\r\n\r\n\n"); }},
+        Damaged{.name = "SealedLastByteIsALineBreak",
+                .plain = TextWhoseSeal([](const Bytes& b) { return b.back() == '\n'; }),
+                .damage = [](const Bytes& b) { return Appended(b, "\r\n"); }},
+        Damaged{.name = "ClipboardMadeCrLfOfLoneLf",
+                .plain = TextWhoseSeal([](const Bytes& b) {
+                  return HoldsLoneLineFeed(b) && !HoldsCr(b);
+                }),
+                .damage = LineFeedsAsCrLf},
+        Damaged{.name = "ClipboardCrLfAndAnExtraEnter",
+                .plain = TextWhoseSeal([](const Bytes& b) {
+                  return HoldsLoneLineFeed(b) && !HoldsCr(b);
+                }),
+                .damage = [](const Bytes& b) { return Appended(LineFeedsAsCrLf(b), "\r\n"); }},
+        Damaged{.name = "TrailingBreakAndWrongPassword",
+                .plain = kPlain,
+                .damage = [](const Bytes& b) { return Appended(b, "\r\n"); },
+                .password = "wrong",
+                .opens = false},
+        Damaged{.name = "LastByteLost",
+                .plain = kPlain,
+                .damage = [](const Bytes& b) { return Bytes(b.begin(), b.end() - 1); },
+                .opens = false,
+                .incomplete = true},
+        Damaged{.name = "TextTypedAfterTheSeal",
+                .plain = kPlain,
+                .damage = [](const Bytes& b) { return Appended(b, "\r\nx"); },
+                .opens = false,
+                .incomplete = true}),
+    CaseName<Damaged>);
 
 }  // namespace
 }  // namespace vantrel::test

@@ -176,6 +176,36 @@ testing::AssertionResult EditorTest::DismissMessage(std::wstring_view title,
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult EditorTest::AnswerWarning(std::wstring_view text, int button) {
+  return Warning(text, button);
+}
+
+testing::AssertionResult EditorTest::PressEnterOnWarning(std::wstring_view text) {
+  return Warning(text, 0);
+}
+
+testing::AssertionResult EditorTest::Warning(std::wstring_view text, int button) {
+  auto box = editor().WaitMessageBox();
+  if (!box)
+    return Failure("no message box");
+  if (box->title != kMessageTitle || !box->text.starts_with(text) || !box->icon) {
+    return Failure("expected a warning \"")
+           << Utf8(text) << "...\", saw \"" << Utf8(box->title) << "\": \"" << Utf8(box->text)
+           << "\"" << (box->icon ? "" : " without an icon");
+  }
+  if (button != 0) {
+    PressButton(box->window, button);
+  } else {
+    if (!WaitUntil([&] { return GetForegroundWindow() == box->window; }))
+      return Failure("the warning never came to the foreground");
+    PressKey(VK_RETURN);
+  }
+  if (!WaitClosed(box->window))
+    return Failure("the warning stayed open");
+  editor().Sync();
+  return testing::AssertionSuccess();
+}
+
 testing::AssertionResult EditorTest::GivePassword(std::wstring_view title,
                                                   std::wstring_view label,
                                                   std::wstring_view password) {

@@ -75,6 +75,11 @@ class EditorTest : public testing::Test {
   testing::AssertionResult DismissMessage(std::wstring_view title,
                                           std::wstring_view text,
                                           bool icon = false);
+  // Waits for a message box with the warning sign under the program's title whose text starts
+  // with `text`, and clicks `button` in it.
+  testing::AssertionResult AnswerWarning(std::wstring_view text, int button);
+  // The same, answered with the Enter key, as a hurried user would: the box's default answer.
+  testing::AssertionResult PressEnterOnWarning(std::wstring_view text);
   // Waits for the password prompt with this title and label, types and confirms `password`.
   testing::AssertionResult GivePassword(std::wstring_view title,
                                         std::wstring_view label,
@@ -86,6 +91,10 @@ class EditorTest : public testing::Test {
 
   TempDir dir_;
   std::unique_ptr<Editor> editor_;
+
+ private:
+  // Clicks `button`, or presses Enter when it is 0.
+  testing::AssertionResult Warning(std::wstring_view text, int button);
 };
 
 }  // namespace e2e

@@ -16,6 +16,7 @@ using vantrel::kCmdNew;
 
 const std::wstring kMessageTitle = Wide("信息：");
 const std::wstring kDecryptFailed = Wide("解密失败");
+const std::wstring kIncomplete = Wide("当前内容不是完整的密文");
 
 Bytes Seal(const Bytes& data, const Bytes& password) {
   return sealing::seal(
@@ -105,12 +106,12 @@ TEST_F(Sealing, SealedBytesWithAZeroByteSurviveSaveOpenAndDecrypt) {
   EXPECT_TRUE(editor().WaitText(text)) << Utf8(editor().Text().value_or(L"?"));
 }
 
-// A wrong password and a text that was never sealed are told, and the text stays.
+// A text that was never sealed and a wrong password are told, and the text stays.
 TEST_F(Sealing, FailedDecryptShowsTheMessageAndKeepsTheText) {
-  const std::wstring plain = L"never sealed";
+  const std::wstring plain = L"never sealed";  // 12 bytes: no sealed data is that long
   ASSERT_TRUE(Type(plain, plain));
   ASSERT_TRUE(Decrypt(L"whatever"));
-  ASSERT_TRUE(DismissMessage(kMessageTitle, kDecryptFailed, true));
+  ASSERT_TRUE(DismissMessage(kMessageTitle, kIncomplete, true));
   EXPECT_EQ(editor().Text(), plain);
 
   ASSERT_TRUE(Encrypt(L"right"));

@@ -59,7 +59,7 @@ TEST(EditContentTest, ChangeNotificationsDuringSettingAreMarked) {
   window.onEditChange = [&] { changes.push_back(platform.settingContent()); };
   SetTextSpy spy(window.edit(), platform);
 
-  platform.SetEditContent(Bytes{'a', 'b', 0xC4, 0xE3});
+  platform.SetEditContent(Bytes{'a', 'b', 0xC4, 0xE3}, TextEncoding::kGbk);
   ASSERT_FALSE(spy.seen.empty());
   for (const bool duringSetting : spy.seen) {
     EXPECT_TRUE(duringSetting);
@@ -118,18 +118,18 @@ TEST(EditContentTest, EmptyBytesEmptyTheBoxAndPaintNothing) {
   for (int line = 0; line < 40; ++line) {
     text.insert(text.end(), {0xD6, 0xD0, 0xCE, 0xC4, 'a', 'b', 0x00, 0xFF, '\r', '\n'});
   }
-  platform.SetEditContent(text);
+  platform.SetEditContent(text, TextEncoding::kGbk);
   ASSERT_GT(InkedPixels(window.edit()), 0) << "the text itself was not painted";
   for (int round = 0; round < 3; ++round) {
-    platform.SetEditContent(Bytes{});
+    platform.SetEditContent(Bytes{}, TextEncoding::kGbk);
     EXPECT_EQ(window.EditText(), L"");
     for (int paint = 0; paint < 3; ++paint) {
       EXPECT_EQ(InkedPixels(window.edit()), 0) << "round " << round << ", paint " << paint;
     }
-    platform.SetEditContent(text);
+    platform.SetEditContent(text, TextEncoding::kGbk);
   }
-  platform.SetEditContent(Bytes{});
-  const EditContent content = platform.ReadEditContent();
+  platform.SetEditContent(Bytes{}, TextEncoding::kGbk);
+  const EditContent content = platform.ReadEditContent(TextEncoding::kGbk);
   EXPECT_TRUE(content.bytes.empty());
   EXPECT_EQ(content.unrepresentable, 0u);
 }
@@ -151,14 +151,14 @@ TEST(EditContentTest, ReplacedTextBehavesAsTyped) {
     large.bytes.insert(large.bytes.end(), {0xC4, 0xE3});
   const Case cases[] = {large, {L"ab\r\ncd", {'a', 'b', '\r', '\n', 'c', 'd'}}, {L"", {}}};
   for (const Case& c : cases) {
-    platform.SetEditContent(c.bytes);
+    platform.SetEditContent(c.bytes, TextEncoding::kGbk);
     EXPECT_EQ(window.EditText(), c.text);
     EXPECT_EQ(SendMessageW(window.edit(), EM_GETSEL, 0, 0), 0);
     EXPECT_FALSE(SendMessageW(window.edit(), EM_CANUNDO, 0, 0));
-    EXPECT_EQ(platform.ReadEditContent().bytes, c.bytes);
+    EXPECT_EQ(platform.ReadEditContent(TextEncoding::kGbk).bytes, c.bytes);
   }
 
-  platform.SetEditContent(Bytes{'x', 'y'});
+  platform.SetEditContent(Bytes{'x', 'y'}, TextEncoding::kGbk);
   SendMessageW(window.edit(), EM_SETSEL, 1, 1);
   SendMessageW(window.edit(), EM_REPLACESEL, TRUE,
                reinterpret_cast<LPARAM>(std::wstring(5000, L'z').c_str()));
@@ -171,7 +171,7 @@ TEST(EditContentTest, TypedCharactersGbkCannotHoldAreCounted) {
   TestWindow window;
   Win32Platform platform(window.window(), window.edit());
   SetWindowTextW(window.edit(), L"\u4F60\u0E01\r\nz");
-  const EditContent content = platform.ReadEditContent();
+  const EditContent content = platform.ReadEditContent(TextEncoding::kGbk);
   EXPECT_EQ(content.bytes, (Bytes{0xC4, 0xE3, '?', '\r', '\n', 'z'}));
   EXPECT_EQ(content.unrepresentable, 1u);
 }

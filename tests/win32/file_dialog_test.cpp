@@ -62,8 +62,9 @@ class FileDialogRunTest : public ::testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    folder_ =
-        std::wstring(temp) + L"\u5BF9\u8BDD-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    // The tick count too, so a folder left by a failed run in the same prefix is never reused.
+    folder_ = std::wstring(temp) + L"\u5BF9\u8BDD-" + std::to_wstring(GetCurrentProcessId()) +
+              L"-" + std::to_wstring(GetTickCount()) + L"\\";
     ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
   }
   void TearDown() override {
@@ -71,7 +72,10 @@ class FileDialogRunTest : public ::testing::Test {
     RemoveDirectoryW(folder_.c_str());
   }
 
+  // Runs the dialog offering `offered`, reads what its field shows into `preloaded`, types
+  // `typed` and confirms it (or cancels, for nothing typed).
   std::optional<std::string> Run(FileDialogKind kind,
+                                 const std::wstring& offered,
                                  const std::wstring& typed,
                                  std::wstring& preloaded) {
     HWND handled = nullptr;
@@ -94,7 +98,7 @@ class FileDialogRunTest : public ::testing::Test {
       }
     };
     std::optional<std::string> path;
-    window_.WithTimer(20, [&] { path = platform_.ShowFileDialog(kind); });
+    window_.WithTimer(20, [&] { path = platform_.ShowFileDialog(kind, WideToUtf8(offered)); });
     EXPECT_NE(handled, nullptr) << "the dialog never showed";
     return path;
   }
@@ -104,30 +108,29 @@ class FileDialogRunTest : public ::testing::Test {
   Win32Platform platform_{window_.window(), window_.edit()};
 };
 
-TEST_F(FileDialogRunTest, EachDialogRemembersItsOwnConfirmedPath) {
+TEST_F(FileDialogRunTest, OffersThePathGivenAndReturnsTheConfirmedOne) {
   const std::wstring old = folder_ + L"old.txt";
   ASSERT_TRUE(CloseHandle(CreateFileW(old.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr)));
   std::wstring preloaded;
 
   // A name typed without an extension gets ".txt" in the save dialog.
-  const auto saved = Run(FileDialogKind::kSave, folder_ + L"\u65B0", preloaded);
+  const auto saved = Run(FileDialogKind::kSave, L"", folder_ + L"\u65B0", preloaded);
   EXPECT_EQ(preloaded, L"");
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(Utf8ToWide(*saved), folder_ + L"\u65B0.txt");
 
-  // The open dialog does not offer what Save chose.
-  const auto opened = Run(FileDialogKind::kOpen, old, preloaded);
+  const auto opened = Run(FileDialogKind::kOpen, L"", old, preloaded);
   EXPECT_EQ(preloaded, L"");
   ASSERT_TRUE(opened.has_value());
   EXPECT_EQ(Utf8ToWide(*opened), old);
 
-  // Each offers its own last path again; a cancelled run keeps it.
-  for (int round = 0; round < 2; ++round) {
-    EXPECT_FALSE(Run(FileDialogKind::kSave, L"", preloaded).has_value());
-    EXPECT_NE(preloaded.find(L"\u65B0.txt"), std::wstring::npos) << preloaded;
-    EXPECT_FALSE(Run(FileDialogKind::kOpen, L"", preloaded).has_value());
+  // Each shows the path it is given, Chinese included.
+  for (FileDialogKind kind : {FileDialogKind::kSave, FileDialogKind::kOpen}) {
+    EXPECT_FALSE(Run(kind, old, L"", preloaded).has_value());
     EXPECT_NE(preloaded.find(L"old.txt"), std::wstring::npos) << preloaded;
+    EXPECT_FALSE(Run(kind, folder_ + L"\u65B0.txt", L"", preloaded).has_value());
+    EXPECT_NE(preloaded.find(L"\u65B0.txt"), std::wstring::npos) << preloaded;
   }
 }
 

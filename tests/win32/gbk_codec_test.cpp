@@ -44,8 +44,8 @@ class EditBoxCodecTest : public ::testing::Test {
  protected:
   // Puts bytes into the real EDIT control and returns what reading it back gives.
   Bytes RoundTrip(const Bytes& bytes) {
-    platform_.SetEditContent(bytes);
-    const EditContent content = platform_.ReadEditContent();
+    platform_.SetEditContent(bytes, TextEncoding::kGbk);
+    const EditContent content = platform_.ReadEditContent(TextEncoding::kGbk);
     EXPECT_EQ(content.unrepresentable, 0u);
     return content.bytes;
   }
@@ -112,20 +112,20 @@ TEST_F(EditBoxCodecTest, EveryValidPairShowsAsItsCharacterAndRoundTrips) {
     }
   }
   EXPECT_GT(pairs, 21000u);  // GBK proper holds 21886 two-byte characters
-  platform_.SetEditContent(bytes);
+  platform_.SetEditContent(bytes, TextEncoding::kGbk);
   EXPECT_EQ(window_.EditText(), expected);
-  EXPECT_EQ(platform_.ReadEditContent().bytes, bytes);
+  EXPECT_EQ(platform_.ReadEditContent(TextEncoding::kGbk).bytes, bytes);
 }
 
 TEST_F(EditBoxCodecTest, EachSingleByteShowsAsItsCharacterOrAPlaceholder) {
   for (unsigned b = 0; b <= 0xFF; ++b) {
     const Bytes bytes = {static_cast<std::uint8_t>(b)};
     const wchar_t c = b == 0 ? 0 : SystemGbkCharacter(bytes);
-    platform_.SetEditContent(bytes);
+    platform_.SetEditContent(bytes, TextEncoding::kGbk);
     const std::wstring shown = window_.EditText();
     EXPECT_EQ(shown, std::wstring(1, c != 0 ? c : Placeholder(static_cast<std::uint8_t>(b))))
         << "byte " << b;
-    EXPECT_EQ(platform_.ReadEditContent().bytes, bytes) << "byte " << b;
+    EXPECT_EQ(platform_.ReadEditContent(TextEncoding::kGbk).bytes, bytes) << "byte " << b;
   }
 }
 

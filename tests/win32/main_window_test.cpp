@@ -515,6 +515,89 @@ TEST_F(MainWindowTest, EveryLineOfALongTextCanBeBroughtIntoView) {
   }
 }
 
+// Whether the line of character `index` lies wholly inside the main window's client area.
+bool CharacterLineInView(HWND main, HWND edit, LRESULT index) {
+  const LRESULT line = SendMessageW(edit, EM_LINEFROMCHAR, static_cast<WPARAM>(index), 0);
+  const LRESULT first = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  RECT client{};
+  GetClientRect(main, &client);
+  RECT format{};
+  SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  format = InMainClientArea(edit, format);
+  const LONG top = format.top + static_cast<LONG>(line - first) * LineHeight(edit);
+  return line >= first && top >= client.top && top + LineHeight(edit) <= client.bottom &&
+         top + LineHeight(edit) <= format.bottom;
+}
+
+// A long note keeps its view through every kind of size change: the caret at its end stays in
+// view, and a view scrolled into the middle comes back to the same text.
+TEST_F(MainWindowTest, TheViewAndTheCaretSurviveEverySizeChange) {
+  window_->Show();
+  std::wstring text;
+  for (int line = 1; line <= 3000; ++line) {
+    text += W("第") + std::to_wstring(line) + W("行，一段足够长、在窄窗口里会折行的文字 line ") +
+            std::to_wstring(line) + L"\r\n";
+  }
+  text += W("最后一行");
+  SendMessageW(edit_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  const auto end = static_cast<LRESULT>(text.size());
+  SetFocus(edit_);
+
+  struct Change {
+    const char* name;
+    std::function<void()> there;
+    std::function<void()> back;
+  };
+  const Change changes[] = {
+      {"minimize and restore", [&] { ShowWindow(main_, SW_MINIMIZE); },
+       [&] { ShowWindow(main_, SW_RESTORE); }},
+      {"maximize and restore", [&] { ShowWindow(main_, SW_MAXIMIZE); },
+       [&] { ShowWindow(main_, SW_RESTORE); }},
+      {"narrower and back",
+       [&] { SetWindowPos(main_, nullptr, 0, 0, 300, 250, SWP_NOMOVE | SWP_NOZORDER); },
+       [&] {
+         SetWindowPos(main_, nullptr, 0, 0, kMainWindowWidth, kMainWindowHeight,
+                      SWP_NOMOVE | SWP_NOZORDER);
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    // The caret at the end, as after typing there.
+    SendMessageW(edit_, EM_SETSEL, static_cast<WPARAM>(end), end);
+    SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+    PumpMessages();
+    ASSERT_TRUE(CharacterLineInView(main_, edit_, end));
+    const LRESULT firstBefore = SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0);
+    change.there();
+    PumpMessages();
+    if (!IsIconic(main_)) {
+      EXPECT_TRUE(CharacterLineInView(main_, edit_, end)) << "there";
+    }
+    change.back();
+    PumpMessages();
+    EXPECT_TRUE(CharacterLineInView(main_, edit_, end)) << "back";
+    EXPECT_EQ(SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0), firstBefore);
+
+    // The caret at the start and the view in the middle: the same text on top afterwards.
+    SendMessageW(edit_, EM_SETSEL, 0, 0);
+    SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
+    SendMessageW(edit_, EM_LINESCROLL, 0, 1500);
+    PumpMessages();
+    const LRESULT top =
+        SendMessageW(edit_, EM_LINEINDEX,
+                     static_cast<WPARAM>(SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0)), 0);
+    ASSERT_GT(top, 0);
+    change.there();
+    PumpMessages();
+    change.back();
+    PumpMessages();
+    EXPECT_EQ(
+        SendMessageW(edit_, EM_LINEINDEX,
+                     static_cast<WPARAM>(SendMessageW(edit_, EM_GETFIRSTVISIBLELINE, 0, 0)), 0),
+        top);
+  }
+}
+
 TEST_F(MainWindowTest, ShowGivesTheEditBoxTheFocusAndTheWindowReturnsItThere) {
   window_->Show();
   PumpMessages();

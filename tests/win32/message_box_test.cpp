@@ -104,10 +104,15 @@ TEST(MessageBoxTest, ButtonsKeysAndCloseBoxGiveTheirAnswers) {
       {"close box", Buttons::kYesNoCancel, [](HWND b) { PostMessageW(b, WM_CLOSE, 0, 0); },
        Answer::kCancel, IDYES},
       {"OK", Buttons::kOk, [](HWND b) { Click(b, IDOK); }, Answer::kOk, IDOK},
+      // The two-button boxes ask before a step that cannot be undone: Enter gives the safe answer.
       {"Esc on OK/Cancel", Buttons::kOkCancel, [](HWND) { PressKey(VK_ESCAPE); }, Answer::kCancel,
-       IDOK},
-      {"Enter on OK/Cancel", Buttons::kOkCancel, [](HWND) { PressKey(VK_RETURN); }, Answer::kOk,
-       IDOK},
+       IDCANCEL},
+      {"Enter on OK/Cancel", Buttons::kOkCancel, [](HWND) { PressKey(VK_RETURN); }, Answer::kCancel,
+       IDCANCEL},
+      {"OK on OK/Cancel", Buttons::kOkCancel, [](HWND b) { Click(b, IDOK); }, Answer::kOk,
+       IDCANCEL},
+      {"Enter on Yes/No", Buttons::kYesNo, [](HWND) { PressKey(VK_RETURN); }, Answer::kNo, IDNO},
+      {"Yes on Yes/No", Buttons::kYesNo, [](HWND b) { Click(b, IDYES); }, Answer::kYes, IDNO},
   };
   for (const auto& c : cases) {
     SeenBox seen;
