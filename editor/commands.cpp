@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "editor/messages.h"
+#include "editor/sealed_text.h"
 #include "sealing/seal.h"
 
 namespace vantrel {
@@ -39,74 +40,6 @@ std::string PathKey(std::string_view path) {
 std::string_view FileName(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\/");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-bool IsLineBreak(std::uint8_t byte) {
-  return byte == '\r' || byte == '\n';
-}
-
-// Every CR LF made a lone LF, undoing a clipboard that turned the sealed bytes' LFs into CR LF.
-Bytes WithoutCarriageReturnsBeforeLineFeeds(std::span<const std::uint8_t> text) {
-  Bytes out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-      out.push_back(text[i]);
-  }
-  return out;
-}
-
-// What Decrypt finds in the box's bytes.
-struct Unsealed {
-  Bytes payload;  // empty when nothing unsealed
-  // Whether some reading of the text had the length of sealed data, so that a password could
-  // have opened it.
-  bool sealedLength = false;
-};
-
-// Sealed data is whole 8-byte blocks.
-bool HasSealedLength(std::size_t size) {
-  constexpr std::size_t kBlockSize = 8;
-  return size > 0 && size % kBlockSize == 0;
-}
-
-// Unseals `candidate` if it has the length of sealed data.
-bool TryUnseal(std::span<const std::uint8_t> candidate,
-               std::string_view password,
-               Unsealed& result) {
-  if (!HasSealedLength(candidate.size()))
-    return false;
-  result.sealedLength = true;
-  result.payload = sealing::unseal(candidate, password, kAlgorithmDes);
-  return !result.payload.empty();
-}
-
-// Tries `text` without one, two, ... of the line breaks at its end. One byte at a time, so a
-// sealed byte that is itself a CR or an LF stays.
-bool TryWithoutTrailingLineBreaks(std::span<const std::uint8_t> text,
-                                  std::string_view password,
-                                  Unsealed& result) {
-  for (std::size_t size = text.size(); size > 0 && IsLineBreak(text[size - 1]);) {
-    --size;
-    if (TryUnseal(text.first(size), password, result))
-      return true;
-  }
-  return false;
-}
-
-// Unseals the box's bytes. A length that sealed data never has cannot come from a wrong
-// password, so then the line breaks that a copy, a paste or an extra Enter may have added are
-// taken away: at the end, and as CR LF pairs made from lone LFs. A repair counts only when
-// unseal accepts what it gives.
-Unsealed UnsealRepairing(std::span<const std::uint8_t> text, std::string_view password) {
-  Unsealed result;
-  if (TryUnseal(text, password, result) || result.sealedLength ||
-      TryWithoutTrailingLineBreaks(text, password, result))
-    return result;
-  const Bytes lineFeeds = WithoutCarriageReturnsBeforeLineFeeds(text);
-  if (lineFeeds.size() != text.size() && !TryUnseal(lineFeeds, password, result))
-    TryWithoutTrailingLineBreaks(lineFeeds, password, result);
-  return result;
 }
 
 }  // namespace

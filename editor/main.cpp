@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/main_window.h"
+#include "editor/messages.h"
 #include "editor/startup.h"
 #include "editor/platform/wide_text.h"
 
@@ -26,9 +27,9 @@ class OleSession {
 };
 
 void ShowStartupError(DWORD error) {
-  const std::wstring text = vantrel::Utf8ToWide("无法创建主窗口，程序不能启动。\n原因：" +
+  const std::wstring text = vantrel::Utf8ToWide(std::string(vantrel::messages::kStartupFailed) +
                                                 vantrel::SystemErrorText(error));
-  const std::wstring title = vantrel::Utf8ToWide("Vantrel加密记事本1.0");
+  const std::wstring title = vantrel::Utf8ToWide(vantrel::messages::kStartupFailedTitle);
   MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 

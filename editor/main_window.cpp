@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/keyboard.h"
+#include "editor/messages.h"
 #include "editor/menu_builder.h"
 #include "editor/menu_tree.h"
 #include "editor/resources/resource_ids.h"
@@ -124,7 +125,7 @@ bool MainWindow::CreateWindows(HINSTANCE instance) {
   // Truncating division, as the centring is defined.
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kMainWindowWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kMainWindowHeight) / 2;
-  const std::wstring title = Utf8ToWide(kMainWindowTitle);
+  const std::wstring title = Utf8ToWide(messages::kMainWindowTitle);
   if (CreateWindowExW(0, kClassName, title.c_str(), kMainWindowStyle, left, top, kMainWindowWidth,
                       kMainWindowHeight, nullptr, menu.get(), instance, this) == nullptr) {
     return false;

@@ -12,7 +12,6 @@
 
 namespace vantrel {
 
-inline constexpr std::string_view kMainWindowTitle = "Vantrel加密记事本1.0 ";
 inline constexpr int kMainWindowWidth = 565;
 inline constexpr int kMainWindowHeight = 376;
 inline constexpr int kEditBoxMaxSize = 32627;

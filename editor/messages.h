@@ -2,9 +2,10 @@
 
 #include <string_view>
 
-// The texts the commands show, UTF-8.
+// Every text the editor shows, UTF-8.
 namespace vantrel::messages {
 
+inline constexpr std::string_view kMainWindowTitle = "Vantrel加密记事本1.0 ";
 inline constexpr std::string_view kDefaultTitle = "信息：";
 
 inline constexpr std::string_view kSaveQuestion = "文件内容已被修改，是否保存？";
@@ -63,6 +64,21 @@ inline constexpr std::string_view kEmptyPasswordQuestion =
 
 inline constexpr std::string_view kEncryptFailed =
     "加密失败：当前内容太大，无法加密。\n\n当前内容没有改变。";
+
+// The reason Open gives for a file the document length cannot count.
+inline constexpr std::string_view kFileTooLarge = "文件大于或等于 2 GB，无法打开。";
+
+// Shown when the program cannot start: the heading, then the system's reason.
+inline constexpr std::string_view kStartupFailedTitle = "Vantrel加密记事本1.0";
+inline constexpr std::string_view kStartupFailed = "无法创建主窗口，程序不能启动。\n原因：";
+
+// The file dialogs' filters, "description|pattern" pairs.
+inline constexpr std::string_view kSaveFilter = "文本文件(.txt)|*.txt";
+inline constexpr std::string_view kOpenFilter = "文本文件(.txt)|*.txt|所有文件(*.*)|*.*";
+
+// The password prompt's buttons.
+inline constexpr std::string_view kPasswordOk = "确认输入(&O)";
+inline constexpr std::string_view kPasswordCancel = "取消(&C)";
 
 inline constexpr std::string_view kOutOfMemory =
     "内存不足，无法完成这项操作。\n\n当前内容没有改变。";

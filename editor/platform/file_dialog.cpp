@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "editor/messages.h"
 #include "editor/platform/wide_text.h"
 
 namespace vantrel {
 namespace {
 
-constexpr std::string_view kSaveFilter = "文本文件(.txt)|*.txt";
-constexpr std::string_view kOpenFilter = "文本文件(.txt)|*.txt|所有文件(*.*)|*.*";
 constexpr std::size_t kPathBufferChars = 4096;  // well above MAX_PATH
 
 bool IsTrailingSpace(wchar_t c) {
@@ -44,7 +43,7 @@ std::optional<std::wstring> RunFileDialog(HWND owner,
                                           FileDialogKind kind,
                                           std::wstring_view initialPath) {
   const bool save = kind == FileDialogKind::kSave;
-  const std::wstring filterText = Utf8ToWide(save ? kSaveFilter : kOpenFilter);
+  const std::wstring filterText = Utf8ToWide(save ? messages::kSaveFilter : messages::kOpenFilter);
   const std::wstring filter = BuildFilterList(filterText);
   std::vector<wchar_t> file(kPathBufferChars, L'\0');
   std::copy_n(initialPath.begin(), std::min(initialPath.size(), kPathBufferChars - 1),

@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 
+#include "editor/messages.h"
 #include "editor/platform/handles.h"
 #include "editor/platform/wide_text.h"
 
@@ -201,8 +202,9 @@ IoStatus ReadFileBytes(const std::wstring& path, Bytes& out) {
   if (path.empty()) {
     return Failure(ERROR_INVALID_NAME);
   }
-  UniqueHandle file(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle file(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     return LastFailure();
   }
@@ -211,7 +213,7 @@ IoStatus ReadFileBytes(const std::wstring& path, Bytes& out) {
     return LastFailure();
   }
   if (size.QuadPart > kMaxFileSize) {
-    return {false, "文件大于或等于 2 GB，无法打开。"};
+    return {false, std::string(messages::kFileTooLarge)};
   }
   try {
     out.resize(static_cast<std::size_t>(size.QuadPart));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "editor/command_ids.h"
+#include "editor/messages.h"
 #include "editor/platform/gbk_codec.h"
 #include "editor/platform/wide_text.h"
 
@@ -129,8 +130,9 @@ std::vector<WORD> BuildPasswordDialogTemplate(std::wstring_view prompt, std::wst
       {ES_LEFT | ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 45, 238, 12,
        kIdPasswordEntry, kEditClass, L""},
       {BS_DEFPUSHBUTTON | WS_TABSTOP, 63, 66, 55, 19, IDOK, kButtonClass,
-       Utf8ToWide("确认输入(&O)")},
-      {BS_PUSHBUTTON | WS_TABSTOP, 134, 66, 55, 19, IDCANCEL, kButtonClass, Utf8ToWide("取消(&C)")},
+       Utf8ToWide(messages::kPasswordOk)},
+      {BS_PUSHBUTTON | WS_TABSTOP, 134, 66, 55, 19, IDCANCEL, kButtonClass,
+       Utf8ToWide(messages::kPasswordCancel)},
   };
   std::vector<WORD> out;
   PutDword(out, DS_CENTER | DS_MODALFRAME | DS_SETFONT | WS_CAPTION | WS_SYSMENU | WS_POPUP);

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "editor/messages.h"
 #include "editor/platform/busy_cursor.h"
 #include "editor/platform/file_dialog.h"
 #include "editor/platform/file_io.h"
@@ -17,8 +18,6 @@
 
 namespace vantrel {
 namespace {
-
-constexpr std::string_view kDefaultTitle = "信息：";
 
 UINT ButtonStyle(Buttons buttons) {
   switch (buttons) {
@@ -168,7 +167,7 @@ Answer Win32Platform::ShowMessage(std::string_view text,
                                   Buttons buttons,
                                   Icon icon) {
   const std::wstring wideText = Utf8ToWide(text);
-  const std::wstring wideTitle = Utf8ToWide(title.empty() ? kDefaultTitle : title);
+  const std::wstring wideTitle = Utf8ToWide(title.empty() ? messages::kDefaultTitle : title);
   const HWND focus = GetFocus();
   const int result = MessageBoxW(nullptr, wideText.c_str(), wideTitle.c_str(),
                                  ButtonStyle(buttons) | IconStyle(icon) | MB_TASKMODAL);

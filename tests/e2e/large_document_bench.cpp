@@ -31,22 +31,9 @@ using vantrel::kCmdSave;
 constexpr std::chrono::minutes kLongStep{60};
 constexpr double kMiB = 1024.0 * 1024.0;
 
-std::vector<int> SizesInMiB() {
-  const char* list = std::getenv("VANTREL_BENCH_MIB");
-  std::istringstream in(list != nullptr && *list != '\0' ? list : "1,4,16");
-  std::vector<int> sizes;
-  for (std::string item; std::getline(in, item, ',');)
-    sizes.push_back(std::atoi(item.c_str()));
-  return sizes;
-}
-
 // Open, Save and the control alone with the document are cheap enough to repeat; each figure is
-// the median of VANTREL_BENCH_REPEAT runs (default 3), taken in turns so that a change in the
-// machine's load hits them alike. Encrypt and Decrypt run once: showing sealed text is slow.
-int Repetitions() {
-  const char* value = std::getenv("VANTREL_BENCH_REPEAT");
-  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 3;
-}
+// the median of BenchBenchRepetitions() runs, taken in turns so that a change in the machine's load
+// hits them alike. Encrypt and Decrypt run once: showing sealed text is slow.
 
 using Clock = std::chrono::steady_clock;
 
@@ -142,25 +129,6 @@ SIZE OuterSize(HWND window) {
 
 class LargeDocument : public EditorTest, public testing::WithParamInterface<int> {
  protected:
-  // Confirms `path` in the file dialog of `command` and returns the seconds until the editor
-  // is idle again. `askedFirst`: the save question comes first (Open of a changed document),
-  // answered No before the clock starts.
-  double TimeFileCommand(unsigned short command,
-                         const std::wstring& path,
-                         bool askedFirst = false) {
-    editor().Command(command);
-    if (askedFirst) {
-      EXPECT_TRUE(AnswerSaveQuestion(IDNO));
-    }
-    HWND dialog = editor().WaitFileDialog();
-    EXPECT_TRUE(dialog) << "no file dialog";
-    const auto start = Clock::now();
-    EXPECT_TRUE(ChooseFile(dialog, path));
-    EXPECT_TRUE(WaitClosed(dialog));
-    EXPECT_TRUE(editor().WaitIdle(kLongStep)) << "the editor stayed busy";
-    return SecondsSince(start);
-  }
-
   // Seconds from `command` until its password prompt is up; the editor reads and encodes the
   // edit box before it shows the prompt.
   double TimeUntilPrompt(unsigned short command) {
@@ -176,7 +144,7 @@ class LargeDocument : public EditorTest, public testing::WithParamInterface<int>
   // document has nothing to read. Each prompt is cancelled, which changes nothing.
   std::vector<double> PromptAlone() {
     std::vector<double> runs;
-    for (int run = 0; run < Repetitions(); ++run) {
+    for (int run = 0; run < BenchRepetitions(); ++run) {
       runs.push_back(TimeUntilPrompt(kCmdEncrypt));
       PostMessageW(prompt_, WM_COMMAND, IDCANCEL, 0);
       EXPECT_TRUE(WaitClosed(prompt_));
@@ -229,11 +197,11 @@ TEST_P(LargeDocument, CommandsAgainstTheEditControlAlone) {
   std::vector<double> control;
   std::vector<double> open;
   double controlMemory = 0;
-  for (int run = 0; run < Repetitions(); ++run) {
+  for (int run = 0; run < BenchRepetitions(); ++run) {
     const ControlRun alone = EditControlAlone(text, editSize);
     control.push_back(alone.seconds);
     controlMemory = std::max(controlMemory, alone.workingSetGrowth);
-    open.push_back(TimeFileCommand(kCmdOpen, source, run > 0));
+    open.push_back(TimeFileCommand(kLongStep, kCmdOpen, source, run > 0));
     ASSERT_TRUE(SameText(editor().Text(), text)) << "after Open";
   }
 
@@ -245,9 +213,9 @@ TEST_P(LargeDocument, CommandsAgainstTheEditControlAlone) {
   ASSERT_TRUE(SameText(editor().Text(), text)) << "after Decrypt";
 
   std::vector<double> save;
-  for (int run = 0; run < Repetitions(); ++run) {
+  for (int run = 0; run < BenchRepetitions(); ++run) {
     const std::wstring saved = dir_.File(L"saved" + std::to_wstring(run) + L".txt");
-    save.push_back(TimeFileCommand(kCmdSave, saved));
+    save.push_back(TimeFileCommand(kLongStep, kCmdSave, saved));
     ASSERT_TRUE(SameBytes(ReadFileBytes(saved), bytes)) << "the saved file";
   }
   const std::optional<ProcessMemory> memory = MemoryOf(editor().processId());
@@ -280,7 +248,10 @@ std::string SizeName(const testing::TestParamInfo<int>& size) {
   return std::to_string(size.param) + "MiB";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LargeDocument, testing::ValuesIn(SizesInMiB()), SizeName);
+INSTANTIATE_TEST_SUITE_P(Sizes,
+                         LargeDocument,
+                         testing::ValuesIn(BenchSizesInMiB("1,4,16")),
+                         SizeName);
 
 }  // namespace
 }  // namespace e2e

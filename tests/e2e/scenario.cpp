@@ -1,5 +1,8 @@
 #include "tests/e2e/scenario.h"
 
+#include <cstdlib>
+#include <sstream>
+
 #include "sealing/seal.h"
 
 namespace e2e {
@@ -59,6 +62,21 @@ Bytes SealedAs(const Bytes& data, std::wstring_view password) {
   const Bytes gbk = Gbk(password);
   return sealing::seal(data,
                        std::string_view(reinterpret_cast<const char*>(gbk.data()), gbk.size()), 1);
+}
+
+std::vector<int> BenchSizesInMiB(std::string_view fallback) {
+  const char* list = std::getenv("VANTREL_BENCH_MIB");
+  std::istringstream in(list != nullptr && *list != '\0' ? std::string(list)
+                                                         : std::string(fallback));
+  std::vector<int> sizes;
+  for (std::string item; std::getline(in, item, ',');)
+    sizes.push_back(std::atoi(item.c_str()));
+  return sizes;
+}
+
+int BenchRepetitions() {
+  const char* value = std::getenv("VANTREL_BENCH_REPEAT");
+  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 3;
 }
 
 testing::AssertionResult SameText(const std::optional<std::wstring>& shown,
@@ -225,6 +243,23 @@ testing::AssertionResult EditorTest::EncryptWith(std::wstring_view password) {
   if (!given)
     return given;
   return GivePassword(kConfirmTitle, kConfirmLabel, password);
+}
+
+double EditorTest::TimeFileCommand(std::chrono::milliseconds timeout,
+                                   unsigned short command,
+                                   const std::wstring& path,
+                                   bool askedFirst) {
+  editor().Command(command);
+  if (askedFirst) {
+    EXPECT_TRUE(AnswerSaveQuestion(IDNO));
+  }
+  HWND dialog = editor().WaitFileDialog();
+  EXPECT_TRUE(dialog) << "no file dialog";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(ChooseFile(dialog, path));
+  EXPECT_TRUE(WaitClosed(dialog));
+  EXPECT_TRUE(editor().WaitIdle(timeout)) << "the editor stayed busy";
+  return SecondsSince(start);
 }
 
 testing::AssertionResult EditorTest::ExitsCleanly() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/command_ids.h"
 #include "tests/e2e/harness.h"
@@ -34,6 +35,12 @@ std::string RowName(const testing::TestParamInfo<Row>& row) {
 // A document of CRLF lines of about 80 characters, Chinese and ASCII mixed, whose GBK form is
 // at least `minBytes` long. Every line differs, so a lost or repeated line shows.
 std::wstring MixedLines(std::size_t minBytes);
+
+// The sizes of a benchmark's documents: VANTREL_BENCH_MIB, a comma-separated list of MiB, or
+// `fallback` in the same form.
+std::vector<int> BenchSizesInMiB(std::string_view fallback);
+// How many runs a benchmark takes of each repeatable step: VANTREL_BENCH_REPEAT, default 3.
+int BenchRepetitions();
 
 // Whether `prompt` is the password prompt with this title and label; names what it shows if not.
 testing::AssertionResult IsPasswordPrompt(HWND prompt,
@@ -86,6 +93,13 @@ class EditorTest : public testing::Test {
                                         std::wstring_view password);
   // Chooses 加密 and gives `password` in its prompt and again in the confirming one.
   testing::AssertionResult EncryptWith(std::wstring_view password);
+  // Chooses `command` (Open or Save), confirms `path` in its dialog and returns the seconds
+  // from then until the editor is idle again, at most `timeout`. `askedFirst`: the save question
+  // comes first (Open of a changed document), answered No before the clock starts.
+  double TimeFileCommand(std::chrono::milliseconds timeout,
+                         unsigned short command,
+                         const std::wstring& path,
+                         bool askedFirst = false);
   // Waits for the process to end with status 0.
   testing::AssertionResult ExitsCleanly();
 

@@ -139,23 +139,15 @@ TEST_F(FileIoTest, WriteIntoMissingFolderFailsWithTheSystemReason) {
 TEST_F(FileIoTest, FailedReadsGiveTheSystemReason) {
   const std::wstring path = folder_ + target_;
   ASSERT_TRUE(WriteFileBytesAtomically(path, old_).ok);
-  const struct {
-    const char* name;
-    DWORD access;
-    DWORD share;
-  } holders[] = {
-      {"opened without sharing", GENERIC_READ, 0},
-      {"opened for writing", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE},
-  };
-  for (const auto& holder : holders) {
-    UniqueHandle handle(CreateFileW(path.c_str(), holder.access, holder.share, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(handle.valid()) << holder.name;
+  {
+    UniqueHandle handle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(handle.valid());
     Bytes out{1};
     const IoStatus status = ReadFileBytes(path, out);
-    EXPECT_FALSE(status.ok) << holder.name;
-    EXPECT_EQ(status.reason, SystemErrorText(ERROR_SHARING_VIOLATION)) << holder.name;
-    EXPECT_TRUE(out.empty()) << holder.name;
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.reason, SystemErrorText(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(out.empty());
   }
   Bytes out{1};
   const IoStatus missing = ReadFileBytes(folder_ + L"missing.txt", out);
@@ -163,6 +155,23 @@ TEST_F(FileIoTest, FailedReadsGiveTheSystemReason) {
   EXPECT_EQ(missing.reason, SystemErrorText(ERROR_FILE_NOT_FOUND));
   EXPECT_TRUE(out.empty());
   EXPECT_NE(missing.reason, SystemErrorText(ERROR_SHARING_VIOLATION));
+}
+
+// A file another program holds open for writing, as a log that is being written, opens like
+// in other editors, as long as that program lets others read it.
+TEST_F(FileIoTest, OpensAFileAnotherProgramIsWriting) {
+  const std::wstring path = folder_ + target_;
+  ASSERT_TRUE(WriteFileBytesAtomically(path, old_).ok);
+  for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE},
+                            DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+    UniqueHandle writer(CreateFileW(path.c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(writer.valid()) << share;
+    Bytes out;
+    const IoStatus status = ReadFileBytes(path, out);
+    EXPECT_TRUE(status.ok) << share << ": " << status.reason;
+    EXPECT_EQ(out, old_) << share;
+  }
 }
 
 TEST(ExtendedLengthPathTest, MakesAbsoluteBackslashedPathsOfTheLongForm) {

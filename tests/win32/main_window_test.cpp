@@ -370,6 +370,7 @@ TEST(ResourcesTest, VersionInformationAndManifestAreEmbedded) {
   ASSERT_FALSE(version.empty());
   const std::vector<std::uint8_t> block(version.begin(), version.end());
   EXPECT_EQ(VersionString(block, L"ProductName"), W("Vantrel加密记事本"));
+  EXPECT_EQ(VersionString(block, L"FileDescription"), W("Vantrel加密记事本1.0"));
   EXPECT_EQ(VersionString(block, L"CompanyName"), W("Vantrel工作室"));
   EXPECT_EQ(VersionString(block, L"FileVersion"), L"1.0.0.0");
   VS_FIXEDFILEINFO* fixed = nullptr;
