@@ -10,9 +10,6 @@
 namespace vantrel {
 namespace {
 
-// The sealing algorithm selector of the editor's sealed text: DES.
-constexpr int kAlgorithmDes = 1;
-
 // Marks a command as running for as long as it lives.
 class RunningScope {
  public:
@@ -147,8 +144,8 @@ void Commands::ReplaceUnderPassword(Direction direction, Bytes input, std::strin
   if (!password)
     return;
   auto busy = platform_.ShowBusy();
-  Bytes result = toSeal ? sealing::seal(input, password->view(), kAlgorithmDes)
-                        : sealing::unseal(input, password->view(), kAlgorithmDes);
+  Bytes result = toSeal ? sealing::seal(input, password->view(), sealing::kAlgorithmDes)
+                        : sealing::unseal(input, password->view(), sealing::kAlgorithmDes);
   password.reset();  // wipes the password now, before anything else runs
   const bool hadInput = !input.empty();
   Bytes().swap(input);  // the edit box holds the text: no second copy while the result is shown
