@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstddef>
 
-#include "sealing/bitslice.h"
 #include "sealing/des_tables.h"
+#include "sealing/table_path.h"
 
 namespace sealing::des {
 namespace {
