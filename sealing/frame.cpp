@@ -70,8 +70,7 @@ FrameStatus FrameSealer::Append(std::span<const std::uint8_t> payload,
   const std::uint64_t headEnd =
       std::min<std::uint64_t>(payloadSize_.value_or(kHeadPayload), kHeadPayload);
   if (before < headEnd) {
-    const std::span<std::uint8_t, kBlockSize> head = head_;
-    Fill(head, kLengthPrefixSize + before, payload);
+    Fill(head_, kLengthPrefixSize + before, payload);
     if (payloadSize_ && taken_ >= headEnd)
       AppendSealed(head_, out);
   }
