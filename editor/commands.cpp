@@ -5,29 +5,15 @@
 #include <utility>
 
 #include "editor/messages.h"
+#include "editor/scoped_flag.h"
 #include "sealing/seal.h"
 
 namespace vantrel {
-namespace {
-
-// Marks a command as running for as long as it lives.
-class RunningScope {
- public:
-  explicit RunningScope(bool& flag) : flag_(flag) { flag_ = true; }
-  RunningScope(const RunningScope&) = delete;
-  RunningScope& operator=(const RunningScope&) = delete;
-  ~RunningScope() { flag_ = false; }
-
- private:
-  bool& flag_;
-};
-
-}  // namespace
 
 void Commands::Run(CommandId id) {
   if (busy_)
     return;
-  RunningScope running(busy_);
+  const ScopedFlag running(busy_);
   try {
     Dispatch(id);
   } catch (const std::bad_alloc&) {
@@ -39,7 +25,7 @@ void Commands::Run(CommandId id) {
 bool Commands::QueryClose() {
   if (busy_)
     return false;
-  RunningScope running(busy_);
+  const ScopedFlag running(busy_);
   try {
     return SaveIfModified();
   } catch (const std::bad_alloc&) {

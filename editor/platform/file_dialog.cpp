@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "editor/platform/wide_text.h"
+#include "win32/wide_text.h"
 
 namespace vantrel {
 namespace {

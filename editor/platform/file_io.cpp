@@ -9,8 +9,9 @@
 #include <new>
 #include <optional>
 
-#include "editor/platform/handles.h"
-#include "editor/platform/wide_text.h"
+#include "win32/handles.h"
+#include "win32/system_error.h"
+#include "win32/wide_text.h"
 
 namespace vantrel {
 namespace {
