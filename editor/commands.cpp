@@ -5,26 +5,12 @@
 #include <utility>
 
 #include "editor/messages.h"
+#include "editor/scoped_flag.h"
 #include "editor/sealed_text.h"
 #include "sealing/seal.h"
 
 namespace vantrel {
 namespace {
-
-// The sealing algorithm selector of the editor's sealed text: DES.
-constexpr int kAlgorithmDes = 1;
-
-// Marks a command as running for as long as it lives.
-class RunningScope {
- public:
-  explicit RunningScope(bool& flag) : flag_(flag) { flag_ = true; }
-  RunningScope(const RunningScope&) = delete;
-  RunningScope& operator=(const RunningScope&) = delete;
-  ~RunningScope() { flag_ = false; }
-
- private:
-  bool& flag_;
-};
 
 // Paths as the sealed-file set keeps them: Windows paths ignore the case of letters.
 std::string PathKey(std::string_view path) {
@@ -47,7 +33,7 @@ std::string_view FileName(std::string_view path) {
 void Commands::Run(CommandId id) {
   if (busy_)
     return;
-  RunningScope running(busy_);
+  const ScopedFlag running(busy_);
   try {
     Dispatch(id);
   } catch (const std::bad_alloc&) {
@@ -59,7 +45,7 @@ void Commands::Run(CommandId id) {
 bool Commands::QueryClose() {
   if (busy_)
     return false;
-  RunningScope running(busy_);
+  const ScopedFlag running(busy_);
   try {
     return SaveIfModified();
   } catch (const std::bad_alloc&) {
@@ -178,7 +164,7 @@ void Commands::Encrypt() {
       !AskYesNo(messages::kEmptyPasswordQuestion))
     return;
   auto busy = platform_.ShowBusy();
-  Bytes sealed = sealing::seal(content.bytes, password->view(), kAlgorithmDes);
+  Bytes sealed = sealing::seal(content.bytes, password->view(), sealing::kAlgorithmDes);
   password.reset();  // wipes the password now, before anything else runs
   const bool hadText = !content.bytes.empty();
   Bytes().swap(content.bytes);  // the edit box holds the text: no second copy beside the seal

@@ -6,7 +6,8 @@
 #include "editor/main_window.h"
 #include "editor/messages.h"
 #include "editor/startup.h"
-#include "editor/platform/wide_text.h"
+#include "win32/system_error.h"
+#include "win32/wide_text.h"
 
 namespace {
 

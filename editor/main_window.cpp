@@ -8,7 +8,7 @@
 #include "editor/menu_builder.h"
 #include "editor/menu_tree.h"
 #include "editor/resources/resource_ids.h"
-#include "editor/platform/wide_text.h"
+#include "win32/wide_text.h"
 
 namespace vantrel {
 

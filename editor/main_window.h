@@ -8,7 +8,7 @@
 
 #include "editor/commands.h"
 #include "editor/platform/win32_platform.h"
-#include "editor/owned_handle.h"
+#include "win32/handles.h"
 
 namespace vantrel {
 

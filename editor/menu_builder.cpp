@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "editor/platform/wide_text.h"
+#include "win32/wide_text.h"
 
 namespace vantrel {
 

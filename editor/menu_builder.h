@@ -5,7 +5,7 @@
 #include <span>
 
 #include "editor/menu_tree.h"
-#include "editor/owned_handle.h"
+#include "win32/handles.h"
 
 namespace vantrel {
 

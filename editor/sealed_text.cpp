@@ -7,8 +7,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kAlgorithmDes = 1;
-
 bool IsLineBreak(std::uint8_t byte) {
   return byte == '\r' || byte == '\n';
 }
@@ -24,10 +22,9 @@ Bytes WithoutCarriageReturnsBeforeLineFeeds(std::span<const std::uint8_t> text) 
   return out;
 }
 
-// Sealed data is whole 8-byte blocks.
+// Sealed data is whole blocks.
 bool HasSealedLength(std::size_t size) {
-  constexpr std::size_t kBlockSize = 8;
-  return size > 0 && size % kBlockSize == 0;
+  return size > 0 && size % sealing::kBlockSize == 0;
 }
 
 // Unseals `candidate` if it has the length of sealed data.
@@ -37,7 +34,7 @@ bool TryUnseal(std::span<const std::uint8_t> candidate,
   if (!HasSealedLength(candidate.size()))
     return false;
   result.sealedLength = true;
-  result.payload = sealing::unseal(candidate, password, kAlgorithmDes);
+  result.payload = sealing::unseal(candidate, password, sealing::kAlgorithmDes);
   return !result.payload.empty();
 }
 

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     return 0;
   }
   Require(sealed.size() == sealing::SealedSize(input.data.size()));
-  Require(sealed == sealing::seal(input.data, input.password, 1, 1));
+  Require(sealed == sealing::seal(input.data, input.password, sealing::kAlgorithmDes, 1));
   const auto payload = sealing::unseal(sealed, input.password);
   Require(std::equal(payload.begin(), payload.end(), input.data.begin(), input.data.end()));
   return 0;

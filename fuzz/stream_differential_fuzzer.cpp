@@ -20,8 +20,8 @@ using vantrel::tool::VectorWriter;
 void RequireSameAsInMemory(StreamStatus status,
                            const std::vector<std::uint8_t>& out,
                            const std::vector<std::uint8_t>& expected) {
-  Require((status == StreamStatus::kDone) == !expected.empty());
-  if (status == StreamStatus::kDone)
+  Require((status == StreamStatus::kOk) == !expected.empty());
+  if (status == StreamStatus::kOk)
     Require(out == expected);
   if (status == StreamStatus::kRefused)
     Require(out.empty());
@@ -62,8 +62,8 @@ void CheckUnsizedSeal(const FuzzInput& input, std::size_t chunkSize) {
   const StreamStatus status =
       vantrel::tool::StreamSealUnsized(in, rest, input.password, first, chunkSize);
   const auto expected = sealing::seal(input.data, input.password);
-  Require((status == StreamStatus::kDone) == !expected.empty());
-  if (status != StreamStatus::kDone) {
+  Require((status == StreamStatus::kOk) == !expected.empty());
+  if (status != StreamStatus::kOk) {
     Require(rest.bytes().empty());
     return;
   }

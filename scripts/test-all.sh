@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Runs every test: the native suite, the same under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a bounded fuzzing run, then the Windows build under Wine on a
-# virtual display (unit, Win32 and end-to-end tests), then the release files in dist/ (the zip,
-# the installer under Wine, the Debian package installed on this machine and removed again, and
-# a second release build compared byte for byte). A missing Wine or Xvfb fails the run; nothing
-# is skipped. VANTREL_FUZZ_SECONDS sets the time per fuzz target (default 30).
+# UndefinedBehaviorSanitizer, the sealing and command-line tests under ThreadSanitizer, a bounded
+# fuzzing run, then the Windows build under Wine on a virtual display (unit, Win32 and end-to-end
+# tests), then the release files in dist/ (the zip, the installer under Wine, the Debian package
+# installed on this machine and removed again, and a second release build compared byte for
+# byte). A missing Wine or Xvfb fails the run; nothing is skipped. VANTREL_FUZZ_SECONDS sets the
+# time per fuzz target (default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 cmake --workflow --preset native
 cmake --workflow --preset native-asan
+cmake --workflow --preset native-tsan
 bash scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-30}"
 
 # Built before Wine starts: wine_up keeps this shell to one CPU.

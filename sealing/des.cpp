@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstddef>
 
-#include "sealing/bitslice.h"
 #include "sealing/des_tables.h"
+#include "sealing/table_path.h"
 
 namespace sealing::des {
 namespace {
@@ -86,51 +86,48 @@ inline void TransformLanes(const KeySchedule& schedule, const std::uint8_t* in, 
   }
 }
 
+// The two 28-bit halves of the selected key bits (bits 0-27 and 28-55), each rotated so that bit
+// j takes the value of bit j + t: the standard's left shift by t in this numbering.
+std::uint64_t RotateHalves(std::uint64_t halves, unsigned t) {
+  constexpr std::uint64_t kHalf = (std::uint64_t{1} << 28) - 1;
+  const auto rotate = [t](std::uint64_t half) {
+    return ((half >> t) | (half << (28 - t))) & kHalf;
+  };
+  return rotate(halves & kHalf) | rotate(halves >> 28) << 28;
+}
+
 }  // namespace
 
 KeySchedule SetKey(std::span<const std::uint8_t, 8> key, Direction direction) {
   using namespace tables;
-  std::array<std::uint8_t, 56> selected{};
-  for (std::size_t j = 0; j < 56; ++j) {
+  std::uint64_t selected = 0;
+  for (std::size_t j = 0; j < kPermutedChoice1.size(); ++j) {
     const std::size_t q = kPermutedChoice1[j];
-    selected[j] = (key[q / 8] & kKeyBitMask[q % 8]) != 0 ? 1 : 0;
-  }
-
-  std::array<std::uint32_t, 32> raw{};
-  for (std::size_t i = 0; i < 16; ++i) {
-    const std::size_t slot = direction == Direction::kDecipher ? 15 - i : i;
-    const std::size_t t = kRotationTotals[i];
-    // Each 28-bit half rotated left by t.
-    std::array<std::uint8_t, 56> rotated{};
-    for (std::size_t j = 0; j < 28; ++j) {
-      rotated[j] = selected[j + t < 28 ? j + t : j + t - 28];
-      rotated[j + 28] = selected[j + 28 + t < 56 ? j + 28 + t : j + t];
-    }
-    for (std::size_t j = 0; j < 24; ++j) {
-      if (rotated[kPermutedChoice2[j]] != 0)
-        raw[2 * slot] |= SubkeyBitMask(j);
-      if (rotated[kPermutedChoice2[j + 24]] != 0)
-        raw[2 * slot + 1] |= SubkeyBitMask(j);
-    }
+    if ((key[q / 8] & kKeyBitMask[q % 8]) != 0)
+      selected |= std::uint64_t{1} << j;
   }
 
   KeySchedule schedule;
-  for (std::size_t j = 0; j < 48; ++j) {
-    for (std::size_t s = 0; s < 16; ++s) {
-      if (raw[2 * s + j / 24] & SubkeyBitMask(j % 24))
-        schedule.subkeys[s] |= std::uint64_t{1} << j;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::size_t slot = direction == Direction::kDecipher ? 15 - i : i;
+    const std::uint64_t rotated = RotateHalves(selected, kRotationTotals[i]);
+    std::uint64_t bits = 0;
+    std::uint64_t raw = 0;
+    for (std::size_t g = 0; g < kChoice2Tables.size(); ++g) {
+      const Choice2Entry& entry =
+          kChoice2Tables[g][(rotated >> (kChoice2GroupBits * g)) & (kChoice2Tables[g].size() - 1)];
+      bits |= entry.bits;
+      raw |= entry.raw;
     }
-  }
-
-  // Cooking: regroup each subkey's eight 6-bit groups into the bytes of two words, A for the
-  // odd S-boxes and B for the even ones, to line up with the transform's lookups.
-  for (std::size_t s = 0; s < 16; ++s) {
-    const std::uint32_t r0 = raw[2 * s];
-    const std::uint32_t r1 = raw[2 * s + 1];
-    schedule.words[2 * s] = ((r0 & 0x00FC0000) << 6) | ((r0 & 0x00000FC0) << 10) |
-                            ((r1 & 0x00FC0000) >> 10) | ((r1 & 0x00000FC0) >> 6);
-    schedule.words[2 * s + 1] = ((r0 & 0x0003F000) << 12) | ((r0 & 0x0000003F) << 16) |
-                                ((r1 & 0x0003F000) >> 4) | (r1 & 0x0000003F);
+    schedule.subkeys[slot] = bits;
+    // Cooking: regroup the subkey's eight 6-bit groups into the bytes of two words, A for the
+    // odd S-boxes and B for the even ones, to line up with the transform's lookups.
+    const auto r0 = static_cast<std::uint32_t>(raw);
+    const auto r1 = static_cast<std::uint32_t>(raw >> 32);
+    schedule.words[2 * slot] = ((r0 & 0x00FC0000) << 6) | ((r0 & 0x00000FC0) << 10) |
+                               ((r1 & 0x00FC0000) >> 10) | ((r1 & 0x00000FC0) >> 6);
+    schedule.words[2 * slot + 1] = ((r0 & 0x0003F000) << 12) | ((r0 & 0x0000003F) << 16) |
+                                   ((r1 & 0x0003F000) >> 4) | (r1 & 0x0000003F);
   }
   return schedule;
 }

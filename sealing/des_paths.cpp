@@ -6,6 +6,7 @@
 
 #include "sealing/bitslice.h"
 #include "sealing/des.h"
+#include "sealing/table_path.h"
 
 namespace sealing::des {
 namespace {

@@ -31,6 +31,37 @@ constexpr std::uint32_t SubkeyBitMask(std::size_t j) {
   return 0x800000u >> j;
 }
 
+// The 56 bits after permuted choice 1 are worked on as one word, bit j holding bit j; PC-2 then
+// goes by table, seven bits at a time. Entry v of table g is what the bits 7g .. 7g + 6 of value v
+// give: `bits` holds subkey bit j in bit j (the bitsliced paths' form), `raw` the same bits as the
+// two raw subkey words of SubkeyBitMask, bits 0-23 in the low half and 24-47 in the high half.
+inline constexpr std::size_t kChoice2GroupBits = 7;
+
+struct Choice2Entry {
+  std::uint64_t bits = 0;
+  std::uint64_t raw = 0;
+};
+
+using Choice2Tables = std::array<std::array<Choice2Entry, 1 << kChoice2GroupBits>, 8>;
+
+constexpr Choice2Tables BuildChoice2Tables() {
+  Choice2Tables result{};
+  for (std::size_t j = 0; j < kPermutedChoice2.size(); ++j) {
+    const std::size_t group = kPermutedChoice2[j] / kChoice2GroupBits;
+    const std::size_t bit = kPermutedChoice2[j] % kChoice2GroupBits;
+    const std::uint64_t raw = std::uint64_t{SubkeyBitMask(j % 24)} << (j < 24 ? 0 : 32);
+    for (std::size_t v = 0; v < result[group].size(); ++v) {
+      if ((v >> bit) & 1u) {
+        result[group][v].bits |= std::uint64_t{1} << j;
+        result[group][v].raw |= raw;
+      }
+    }
+  }
+  return result;
+}
+
+inline constexpr Choice2Tables kChoice2Tables = BuildChoice2Tables();
+
 // S-boxes S1 to S8 (FIPS 46-3), each 4 rows of 16 columns.
 inline constexpr std::uint8_t kSBoxes[8][64] = {
     {14, 4,  13, 1, 2,  15, 11, 8, 3, 10, 6, 12, 5,  9,  0,  7,  0,  15, 7,  4,  14, 2,

@@ -83,14 +83,14 @@ StreamStatus SealUnsized(Reader& in, Output& output, std::string_view password) 
   if (output.CanWriteAt()) {
     output.Write(first);  // room for the first block
     const StreamStatus status = StreamSealUnsized(in, output, password, first);
-    if (status == StreamStatus::kDone) {
+    if (status == StreamStatus::kOk) {
       output.WriteAt(0, first);
     }
     return status;
   }
   Spool spool = Spool::Create();
   const StreamStatus status = StreamSealUnsized(in, spool, password, first);
-  if (status == StreamStatus::kDone) {
+  if (status == StreamStatus::kOk) {
     output.Write(first);
     CopyAll(spool, output);
   }
@@ -167,7 +167,7 @@ void Report(StreamStatus status,
             const Options& options) {
   const std::string name = DisplayName(options.input, false);
   switch (status) {
-    case StreamStatus::kDone:
+    case StreamStatus::kOk:
       return;
     case StreamStatus::kRefused:
       throw Failure(

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "editor/messages.h"
-#include "editor/platform/wide_text.h"
+#include "win32/wide_text.h"
 
 namespace vantrel {
 namespace {

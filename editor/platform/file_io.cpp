@@ -10,8 +10,9 @@
 #include <optional>
 
 #include "editor/messages.h"
-#include "editor/platform/handles.h"
-#include "editor/platform/wide_text.h"
+#include "win32/handles.h"
+#include "win32/system_error.h"
+#include "win32/wide_text.h"
 
 namespace vantrel {
 namespace {

@@ -8,7 +8,7 @@
 #include "editor/command_ids.h"
 #include "editor/messages.h"
 #include "editor/platform/gbk_codec.h"
-#include "editor/platform/wide_text.h"
+#include "win32/wide_text.h"
 
 namespace vantrel {
 namespace {

@@ -14,7 +14,8 @@
 #include "editor/platform/file_io.h"
 #include "editor/platform/text_codec.h"
 #include "editor/platform/password_dialog.h"
-#include "editor/platform/wide_text.h"
+#include "win32/wide_text.h"
+#include "editor/scoped_flag.h"
 
 namespace vantrel {
 namespace {
@@ -116,18 +117,6 @@ void GiveBuffer(HWND editBox, LocalText& text) {
   }
 }
 
-// Sets a flag for the lifetime of the scope, restoring it however the scope ends.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-  ~FlagScope() { flag_ = false; }
-
- private:
-  bool& flag_;
-};
-
 }  // namespace
 
 Win32Platform::Win32Platform(HWND mainWindow, HWND editBox)
@@ -155,7 +144,7 @@ void Win32Platform::SetEditContent(Bytes bytes, TextEncoding encoding) {
     DecodeInto(bytes, encoding, text->Characters());
     Bytes().swap(bytes);
   }
-  const FlagScope setting(settingContent_);
+  const ScopedFlag setting(settingContent_);
   SendMessageW(editBox_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
   if (text) {
     GiveBuffer(editBox_, *text);

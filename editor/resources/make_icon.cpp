@@ -1,13 +1,15 @@
 // Draws the program's icon, a note page sealed with a padlock, and writes it as one .ico file
 // with 32x32 and 16x16 images at 4, 8 and 32 bits per pixel. A host tool, run by make-icon.sh;
-// the .ico it writes is committed.
+// the .ico it writes is committed, and the icon_current test checks it is what this draws.
 //
-//   make_icon OUTPUT.ico
+//   make_icon OUTPUT.ico | --check FILE.ico
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -328,8 +330,9 @@ std::vector<std::uint8_t> EncodeIco(const std::vector<Entry>& entries) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_icon OUTPUT.ico\n");
+  const bool check = argc == 3 && std::string(argv[1]) == "--check";
+  if (argc != 2 && !check) {
+    std::fprintf(stderr, "usage: make_icon OUTPUT.ico | --check FILE.ico\n");
     return 2;
   }
   std::vector<Entry> entries;
@@ -340,14 +343,20 @@ int main(int argc, char** argv) {
     entries.push_back({size, 32, EncodeImage(Render(scene, size, 8, false), 32)});
   }
   const std::vector<std::uint8_t> ico = EncodeIco(entries);
-  std::FILE* file = std::fopen(argv[1], "wb");
-  if (file == nullptr) {
-    std::perror(argv[1]);
-    return 1;
+  const char* path = argv[argc - 1];
+  if (check) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> committed((std::istreambuf_iterator<char>(in)), {});
+    if (committed != ico) {
+      std::fprintf(stderr, "%s differs from what make_icon draws; run make-icon.sh\n", path);
+      return 1;
+    }
+    return 0;
   }
-  const bool written = std::fwrite(ico.data(), 1, ico.size(), file) == ico.size();
-  if (std::fclose(file) != 0 || !written) {
-    std::perror(argv[1]);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(ico.data()), static_cast<std::streamsize>(ico.size()));
+  if (!out.good()) {
+    std::perror(path);
     return 1;
   }
   return 0;

@@ -423,7 +423,7 @@ TEST_F(CliTest, HelpAndVersion) {
 // 96 MiB sparse file keeps the test quick; a tool that buffered it whole would need 96 MiB or
 // more, and the streaming bound does not grow with the file.
 TEST_F(CliTest, LargeFilesStreamInBoundedMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' shadow memory and speed make the bound meaningless";
 #endif
   constexpr std::uintmax_t kSize = std::uintmax_t{96} << 20;

@@ -81,7 +81,7 @@ TEST_F(StreamingTest, SignalWhileWritingRemovesTheTemporaryFile) {
 // runs in a shell pipeline; the data stays on disk, so the test process is small when it forks
 // (a child's peak memory counts what it had before its exec).
 TEST_F(StreamingTest, PipesStreamInBoundedMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers' shadow memory and speed make the bound meaningless";
 #endif
   constexpr long kLimitKiB = 48 * 1024;

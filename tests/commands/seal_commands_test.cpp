@@ -25,7 +25,7 @@ const Calls kDecryptCalls = {"busy on", "read edit", "busy off", kDecryptPasswor
                              "busy on", "set edit",  "busy off"};
 
 Bytes Seal(const Bytes& text, const std::string& password) {
-  return sealing::seal(text, password, 1);
+  return sealing::seal(text, password, sealing::kAlgorithmDes);
 }
 
 Bytes RandomBytes(std::size_t size, unsigned seed) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "editor/command_ids.h"
+#include "win32/wide_text.h"
 
 namespace e2e {
 namespace {
@@ -103,35 +104,23 @@ void SetSettings(Settings settings) {
 }
 
 std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty())
-    return {};
-  int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                 static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                      text.data(), size);
-  return text;
+  return vantrel::Utf8ToWide(utf8);
 }
 
 std::string Utf8(std::wstring_view text) {
-  if (text.empty())
-    return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
+  return vantrel::WideToUtf8(text);
 }
 
 Bytes Gbk(std::wstring_view text) {
   if (text.empty())
     return {};
+  // No best-fit mapping, as the editor has it: a character without a GBK form of its own must
+  // not pass for a look-alike.
   BOOL lossy = FALSE;
-  int size = WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                 nullptr, &lossy);
+  int size = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, text.data(),
+                                 static_cast<int>(text.size()), nullptr, 0, nullptr, &lossy);
   Bytes out(static_cast<std::size_t>(size));
-  WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()),
+  WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
                       reinterpret_cast<char*>(out.data()), size, nullptr, &lossy);
   EXPECT_FALSE(lossy) << "no GBK form for " << Utf8(text);
   return out;
@@ -155,20 +144,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }
   return true;
-}
-
-Handle& Handle::operator=(Handle&& other) noexcept {
-  if (this != &other) {
-    if (*this)
-      CloseHandle(handle_);
-    handle_ = std::exchange(other.handle_, nullptr);
-  }
-  return *this;
-}
-
-Handle::~Handle() {
-  if (*this)
-    CloseHandle(handle_);
 }
 
 std::optional<Bytes> ReadFileBytes(const std::wstring& path) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "win32/handles.h"
+
 // Drives the real editor from outside, as a person would: it starts the program, finds its
 // windows and dialogs by class, owner and control id (never by the localised texts of the
 // system's own dialogs), chooses menu commands, types on the keyboard and reads what the
@@ -40,20 +42,7 @@ std::wstring Printable(const Bytes& bytes);
 // Polls `done` until it returns true or the deadline passes.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kDeadline);
 
-class Handle {
- public:
-  explicit Handle(HANDLE handle = nullptr) : handle_(handle) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-  Handle& operator=(Handle&& other) noexcept;
-  ~Handle();
-  HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
+using Handle = vantrel::UniqueHandle;
 
 // Files, by full Windows path.
 std::optional<Bytes> ReadFileBytes(const std::wstring& path);

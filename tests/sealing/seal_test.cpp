@@ -87,9 +87,9 @@ TEST(SealTest, AllThreadCountsGiveTheOneBlockResult) {
     const Bytes expected = TransformOneByOne(schedule, frame);
     for (const unsigned threads : {1u, 2u, 3u, kAllCores}) {
       SCOPED_TRACE(threads);
-      const Bytes sealed = seal(payload, "threads", 1, threads);
+      const Bytes sealed = seal(payload, "threads", kAlgorithmDes, threads);
       ASSERT_EQ(sealed, expected);
-      ASSERT_EQ(unseal(sealed, "threads", 1, threads), payload);
+      ASSERT_EQ(unseal(sealed, "threads", kAlgorithmDes, threads), payload);
     }
   }
 }
@@ -232,14 +232,14 @@ TEST(SealTest, UnfitInputsGiveEmpty) {
   EXPECT_TRUE(unseal(longer, "pw").empty());
 }
 
-TEST(SealTest, OnlyAlgorithmOneIsKnown) {
+TEST(SealTest, OnlyTheDesAlgorithmIsKnown) {
   const Bytes payload = AsBytes("algorithm");
-  const Bytes sealed = seal(payload, "pw", 1);
+  const Bytes sealed = seal(payload, "pw", kAlgorithmDes);
   for (const int algorithm : {0, 2, -1, INT_MAX}) {
     EXPECT_TRUE(seal(payload, "pw", algorithm).empty()) << algorithm;
     EXPECT_TRUE(unseal(sealed, "pw", algorithm).empty()) << algorithm;
   }
-  EXPECT_EQ(unseal(sealed, "pw", 1), payload);
+  EXPECT_EQ(unseal(sealed, "pw", kAlgorithmDes), payload);
 }
 
 TEST(SealTest, InputsAreNotChanged) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/platform/file_dialog.h"
-#include "editor/platform/wide_text.h"
+#include "win32/wide_text.h"
 #include "editor/platform/win32_platform.h"
 #include "tests/win32/test_window.h"
 

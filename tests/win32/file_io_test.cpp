@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "editor/platform/file_io.h"
-#include "editor/platform/handles.h"
-#include "editor/platform/wide_text.h"
+#include "win32/handles.h"
+#include "win32/system_error.h"
+#include "win32/wide_text.h"
 #include "editor/platform/win32_platform.h"
 #include "tests/win32/file_links.h"
 

@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "win32/handles.h"
+#include "win32/wide_text.h"
+
 // Symbolic links for tests, made the way the system at hand allows: CreateSymbolicLinkW on
 // Windows; under Wine, whose CreateSymbolicLinkW makes nothing, a Unix link made by ln -s,
 // which Wine follows like a Windows one.
@@ -12,15 +15,14 @@ namespace vantrel::test {
 
 // The path the file really has, links followed; nothing when it cannot be opened.
 inline std::optional<std::wstring> FinalPath(const std::wstring& path) {
-  const HANDLE file =
-      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  const UniqueHandle file(CreateFileW(path.c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file) {
     return std::nullopt;
   }
   wchar_t buffer[1024] = {};
-  const DWORD length = GetFinalPathNameByHandleW(file, buffer, 1024, FILE_NAME_NORMALIZED);
-  CloseHandle(file);
+  const DWORD length = GetFinalPathNameByHandleW(file.get(), buffer, 1024, FILE_NAME_NORMALIZED);
   if (length == 0 || length >= 1024) {
     return std::nullopt;
   }
@@ -54,8 +56,8 @@ inline bool Start(std::wstring commandLine) {
                       &startup, &process)) {
     return false;
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  const UniqueHandle thread(process.hThread);
+  const UniqueHandle started(process.hProcess);
   return true;
 }
 
@@ -65,12 +67,7 @@ inline bool MakeFileLink(const std::wstring& link, const std::wstring& target) {
   const std::optional<std::string> unixLink = UnixPathUnderWine(link);
   const std::optional<std::string> unixTarget = UnixPathUnderWine(target);
   if (unixLink && unixTarget) {
-    const std::string command = "/bin/ln -s \"" + *unixTarget + "\" \"" + *unixLink + "\"";
-    std::wstring wide(command.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, command.data(), static_cast<int>(command.size()),
-                            wide.data(), static_cast<int>(wide.size()))));
-    Start(wide);
+    Start(Utf8ToWide("/bin/ln -s \"" + *unixTarget + "\" \"" + *unixLink + "\""));
   } else {
     CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
   }

@@ -14,7 +14,7 @@
 #include "editor/main_window.h"
 #include "editor/menu_builder.h"
 #include "editor/menu_tree.h"
-#include "editor/platform/wide_text.h"
+#include "win32/wide_text.h"
 #include "editor/resources/resource_ids.h"
 #include "editor/startup.h"
 

@@ -1,4 +1,6 @@
-#include "editor/platform/wide_text.h"
+#include "win32/wide_text.h"
+
+#include <windows.h>
 
 #include <climits>
 
@@ -25,25 +27,6 @@ std::string WideToUtf8(std::wstring_view text) {
   std::string narrow(static_cast<std::size_t>(count), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), count, nullptr, nullptr);
   return narrow;
-}
-
-std::string SystemErrorText(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text;
-  if (length != 0 && buffer != nullptr) {
-    text.assign(buffer, length);
-  }
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
-    text.pop_back();
-  }
-  if (text.empty()) {
-    return "系统错误 " + std::to_string(error);
-  }
-  return WideToUtf8(text);
 }
 
 }  // namespace vantrel
