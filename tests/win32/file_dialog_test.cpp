@@ -78,28 +78,17 @@ class FileDialogRunTest : public ::testing::Test {
                                  const std::wstring& offered,
                                  const std::wstring& typed,
                                  std::wstring& preloaded) {
-    HWND handled = nullptr;
-    int ticks = 0;
-    window_.onTimer = [&] {
-      const HWND dialog = test::FindOwnedDialog(window_.window());
-      if (dialog == nullptr) {
-        return;
-      }
-      if (dialog != handled) {
-        handled = dialog;
-        preloaded = FieldText(dialog);
-        SetWindowTextW(FileNameField(dialog), typed.c_str());
-        const int button = typed.empty() ? IDCANCEL : IDOK;
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
-      } else if (++ticks > 250) {
-        ADD_FAILURE() << "the dialog did not close";
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-      }
-    };
     std::optional<std::string> path;
-    window_.WithTimer(20, [&] { path = platform_.ShowFileDialog(kind, WideToUtf8(offered)); });
-    EXPECT_NE(handled, nullptr) << "the dialog never showed";
+    window_.HandleModal(
+        window_.window(),
+        [&](HWND dialog) {
+          preloaded = FieldText(dialog);
+          SetWindowTextW(FileNameField(dialog), typed.c_str());
+          const int button = typed.empty() ? IDCANCEL : IDOK;
+          PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+        },
+        [&] { path = platform_.ShowFileDialog(kind, WideToUtf8(offered)); });
     return path;
   }
 

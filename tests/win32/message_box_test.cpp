@@ -55,36 +55,24 @@ Answer Show(const std::string& title,
   test::TestWindow window;
   ShowWindow(window.window(), SW_SHOWNA);
   Win32Platform platform(window.window(), window.edit());
-  HWND handled = nullptr;
-  int ticks = 0;
-  window.onTimer = [&] {
-    const HWND box = test::FindOwnedDialog(nullptr);
-    if (box == nullptr) {
-      return;
-    }
-    if (box != handled) {
-      handled = box;
-      wchar_t text[256] = {};
-      GetWindowTextW(box, text, 256);
-      seen.title = text;
-      GetDlgItemTextW(box, kTextControl, text, 256);
-      seen.text = text;
-      seen.defaultButton = DefaultButton(box);
-      const HWND iconControl = GetDlgItem(box, kIconControl);
-      seen.icon = iconControl != nullptr && IsWindowVisible(iconControl)
-                      ? reinterpret_cast<HICON>(SendMessageW(iconControl, STM_GETICON, 0, 0))
-                      : nullptr;
-      seen.ownerEnabled = IsWindowEnabled(window.window()) != FALSE;
-      close(box);
-    } else if (++ticks > 100) {
-      ADD_FAILURE() << "the box did not close";
-      EndDialog(box, IDCANCEL);
-    }
-  };
   Answer answer = Answer::kOk;
-  window.WithTimer(20,
-                   [&] { answer = platform.ShowMessage("第一行\n第二行", title, buttons, icon); });
-  EXPECT_NE(handled, nullptr) << "the box never showed";
+  window.HandleModal(
+      nullptr,
+      [&](HWND box) {
+        wchar_t text[256] = {};
+        GetWindowTextW(box, text, 256);
+        seen.title = text;
+        GetDlgItemTextW(box, kTextControl, text, 256);
+        seen.text = text;
+        seen.defaultButton = DefaultButton(box);
+        const HWND iconControl = GetDlgItem(box, kIconControl);
+        seen.icon = iconControl != nullptr && IsWindowVisible(iconControl)
+                        ? reinterpret_cast<HICON>(SendMessageW(iconControl, STM_GETICON, 0, 0))
+                        : nullptr;
+        seen.ownerEnabled = IsWindowEnabled(window.window()) != FALSE;
+        close(box);
+      },
+      [&] { answer = platform.ShowMessage("第一行\n第二行", title, buttons, icon); });
   return answer;
 }
 

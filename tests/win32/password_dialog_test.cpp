@@ -148,34 +148,23 @@ std::optional<PasswordEntry> RunPrompt(const std::wstring& typed,
                                        const std::function<void(HWND dialog)>& close) {
   TestWindow window;
   Win32Platform platform(window.window(), window.edit());
-  HWND handled = nullptr;
-  int ticks = 0;
-  window.onTimer = [&] {
-    const HWND dialog = FindOwnedDialog(window.window());
-    if (dialog == nullptr) {
-      return;
-    }
-    if (dialog != handled) {
-      handled = dialog;
-      const HWND entry = GetDlgItem(dialog, kIdPasswordEntry);
-      EXPECT_EQ(GetFocus(), entry);
-      wchar_t label[64] = {};
-      GetDlgItemTextW(dialog, kIdPasswordLabel, label, 64);
-      EXPECT_STREQ(label, L"\u8BF7\u8F93\u5165\u89E3\u5BC6\u5BC6\u7801\uFF1A");
-      wchar_t caption[64] = {};
-      GetWindowTextW(dialog, caption, 64);
-      EXPECT_STREQ(caption, L"\u8F93\u5165\u89E3\u5BC6\u5BC6\u7801");
-      SetWindowTextW(entry, typed.c_str());
-      close(dialog);
-    } else if (++ticks > 100) {
-      ADD_FAILURE() << "the prompt did not close";
-      EndDialog(dialog, IDCANCEL);
-    }
-  };
-  std::optional<PasswordEntry> entry;
-  window.WithTimer(20, [&] { entry = platform.AskPassword("请输入解密密码：", "输入解密密码"); });
-  EXPECT_NE(handled, nullptr) << "the prompt never showed";
-  return entry;
+  std::optional<PasswordEntry> result;
+  window.HandleModal(
+      window.window(),
+      [&](HWND dialog) {
+        const HWND entry = GetDlgItem(dialog, kIdPasswordEntry);
+        EXPECT_EQ(GetFocus(), entry);
+        wchar_t label[64] = {};
+        GetDlgItemTextW(dialog, kIdPasswordLabel, label, 64);
+        EXPECT_STREQ(label, L"\u8BF7\u8F93\u5165\u89E3\u5BC6\u5BC6\u7801\uFF1A");
+        wchar_t caption[64] = {};
+        GetWindowTextW(dialog, caption, 64);
+        EXPECT_STREQ(caption, L"\u8F93\u5165\u89E3\u5BC6\u5BC6\u7801");
+        SetWindowTextW(entry, typed.c_str());
+        close(dialog);
+      },
+      [&] { result = platform.AskPassword("请输入解密密码：", "输入解密密码"); });
+  return result;
 }
 
 void PressKey(HWND dialog, WPARAM key) {

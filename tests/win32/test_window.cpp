@@ -1,5 +1,7 @@
 #include "tests/win32/test_window.h"
 
+#include <gtest/gtest.h>
+
 namespace vantrel::test {
 namespace {
 
@@ -42,6 +44,32 @@ void TestWindow::WithTimer(UINT periodMs, const std::function<void()>& body) {
   SetTimer(window_, kTimerId, periodMs, nullptr);
   body();
   KillTimer(window_, kTimerId);
+}
+
+HWND TestWindow::HandleModal(HWND owner,
+                             const std::function<void(HWND dialog)>& handle,
+                             const std::function<void()>& body) {
+  constexpr UINT kTickMs = 20;
+  constexpr int kTicksToClose = 250;
+  HWND handled = nullptr;
+  int ticks = 0;
+  onTimer = [&] {
+    const HWND dialog = FindOwnedDialog(owner);
+    if (dialog == nullptr) {
+      return;
+    }
+    if (dialog != handled) {
+      handled = dialog;
+      handle(dialog);
+    } else if (++ticks > kTicksToClose) {
+      ADD_FAILURE() << "the dialog did not close";
+      PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+  };
+  WithTimer(kTickMs, body);
+  onTimer = nullptr;
+  EXPECT_NE(handled, nullptr) << "the dialog never showed";
+  return handled;
 }
 
 LRESULT CALLBACK TestWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

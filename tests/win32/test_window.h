@@ -26,6 +26,14 @@ class TestWindow {
   // Runs onTimer every `periodMs` while the calls made by `body` run their modal loops.
   void WithTimer(UINT periodMs, const std::function<void()>& body);
 
+  // Runs `body`, which shows a modal dialog owned by `owner` (nullptr: by none), and calls
+  // `handle` once with that dialog while it is up: to read it and to close it. A dialog still
+  // up five seconds later fails the test and is cancelled. Returns the dialog handled, or
+  // nullptr (and a failed test) when none showed.
+  HWND HandleModal(HWND owner,
+                   const std::function<void(HWND dialog)>& handle,
+                   const std::function<void()>& body);
+
  private:
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
