@@ -36,108 +36,66 @@ TEST_F(Document, FirstNewAsksNothingAndTheSecondAsks) {
 
 enum class SaveDialog { kNone, kConfirm, kCancel };
 
-struct NewAnswer {
+// New and Open over unsaved text ask the save question first; only Yes with a written file and
+// No go on (New empties the box, Open shows its dialog).
+struct Answer {
   const char* name;
+  unsigned short command;
   int button;
   SaveDialog dialog;
-  bool emptied;
+  bool goesOn;
   bool written;
 };
 
-class NewQuestion : public EditorTest, public testing::WithParamInterface<NewAnswer> {};
+class SaveQuestion : public EditorTest, public testing::WithParamInterface<Answer> {};
 
-TEST_P(NewQuestion, EachAnswerDoesWhatItSays) {
-  const NewAnswer& answer = GetParam();
-  const std::wstring text = Wide("草稿 draft\r\n第二行");
-  const std::wstring path = dir_.File(L"draft.txt");
-  ASSERT_TRUE(Type(Wide("草稿 draft\n第二行"), text));
-
-  editor().Command(kCmdNew);
-  ASSERT_TRUE(AnswerSaveQuestion(answer.button));
-  if (answer.dialog == SaveDialog::kConfirm) {
-    ASSERT_TRUE(ConfirmSaveDialog(path));
-  } else if (answer.dialog == SaveDialog::kCancel) {
-    ASSERT_TRUE(CancelFileDialog());
-  }
-
-  EXPECT_TRUE(editor().WaitText(answer.emptied ? L"" : text))
-      << Utf8(editor().Text().value_or(L"?"));
-  if (answer.written) {
-    EXPECT_EQ(ReadFileBytes(path), Gbk(text));
-  } else {
-    EXPECT_FALSE(FileExists(path));
-  }
-  // Whatever the answer, the document counts as changed now: closing asks.
-  editor().Post(WM_CLOSE);
-  EXPECT_TRUE(AnswerSaveQuestion(IDNO));
-  EXPECT_TRUE(ExitsCleanly());
-}
-
-const NewAnswer kNewAnswers[] = {
-    {"Yes", IDYES, SaveDialog::kConfirm, true, true},
-    {"YesThenCancelTheSaveDialog", IDYES, SaveDialog::kCancel, false, false},
-    {"No", IDNO, SaveDialog::kNone, true, false},
-    {"Cancel", IDCANCEL, SaveDialog::kNone, false, false},
-};
-
-INSTANTIATE_TEST_SUITE_P(New, NewQuestion, testing::ValuesIn(kNewAnswers), RowName<NewAnswer>);
-
-struct OpenAnswer {
-  const char* name;
-  int button;
-  SaveDialog dialog;
-  bool opened;
-  bool written;
-};
-
-class OpenQuestion : public EditorTest, public testing::WithParamInterface<OpenAnswer> {};
-
-// Open over unsaved text asks first, before its own dialog; only Yes with a written file and
-// No go on to the open dialog.
-TEST_P(OpenQuestion, EachAnswerDoesWhatItSays) {
-  const OpenAnswer& answer = GetParam();
+TEST_P(SaveQuestion, EachAnswerDoesWhatItSays) {
+  const Answer& answer = GetParam();
   const std::wstring text = Wide("未保存的草稿\r\nunsaved");
   const std::wstring saved = dir_.File(L"draft.txt");
   const std::wstring other = dir_.File(L"other.txt");
   ASSERT_TRUE(WriteFileBytes(other, Gbk(Wide("另一个文件"))));
   ASSERT_TRUE(Type(Wide("未保存的草稿\nunsaved"), text));
 
-  editor().Command(kCmdOpen);
+  editor().Command(answer.command);
   ASSERT_TRUE(AnswerSaveQuestion(answer.button));
   if (answer.dialog == SaveDialog::kConfirm) {
     ASSERT_TRUE(ConfirmSaveDialog(saved));
   } else if (answer.dialog == SaveDialog::kCancel) {
     ASSERT_TRUE(CancelFileDialog());
   }
-  if (answer.opened) {
+  std::wstring after = text;
+  if (answer.goesOn && answer.command == kCmdOpen) {
     ASSERT_TRUE(ConfirmOpenDialog(other));
-    EXPECT_TRUE(editor().WaitText(Wide("另一个文件"))) << Utf8(editor().Text().value_or(L"?"));
-  } else {
-    EXPECT_EQ(editor().FindDialog([](HWND) { return true; }), nullptr) << "a dialog is up";
-    EXPECT_EQ(editor().Text(), text);
+    after = Wide("另一个文件");
+  } else if (answer.goesOn) {
+    after.clear();
   }
+  EXPECT_TRUE(editor().WaitText(after)) << Utf8(editor().Text().value_or(L"?"));
+  EXPECT_EQ(editor().FindDialog([](HWND) { return true; }), nullptr) << "a dialog is up";
   if (answer.written) {
     EXPECT_EQ(ReadFileBytes(saved), Gbk(text));
   } else {
     EXPECT_FALSE(FileExists(saved));
   }
-  // Open leaves the document changed, and a kept text is still unsaved: closing asks.
+  // New and Open leave the document changed, and a kept text is still unsaved: closing asks.
   editor().Post(WM_CLOSE);
   EXPECT_TRUE(AnswerSaveQuestion(IDNO));
   EXPECT_TRUE(ExitsCleanly());
 }
 
-const OpenAnswer kOpenAnswers[] = {
-    {"Yes", IDYES, SaveDialog::kConfirm, true, true},
-    {"YesThenCancelTheSaveDialog", IDYES, SaveDialog::kCancel, false, false},
-    {"No", IDNO, SaveDialog::kNone, true, false},
-    {"Cancel", IDCANCEL, SaveDialog::kNone, false, false},
+const Answer kAnswers[] = {
+    {"NewYes", kCmdNew, IDYES, SaveDialog::kConfirm, true, true},
+    {"NewYesThenCancelTheSaveDialog", kCmdNew, IDYES, SaveDialog::kCancel, false, false},
+    {"NewNo", kCmdNew, IDNO, SaveDialog::kNone, true, false},
+    {"NewCancel", kCmdNew, IDCANCEL, SaveDialog::kNone, false, false},
+    {"OpenYes", kCmdOpen, IDYES, SaveDialog::kConfirm, true, true},
+    {"OpenYesThenCancelTheSaveDialog", kCmdOpen, IDYES, SaveDialog::kCancel, false, false},
+    {"OpenNo", kCmdOpen, IDNO, SaveDialog::kNone, true, false},
+    {"OpenCancel", kCmdOpen, IDCANCEL, SaveDialog::kNone, false, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(OpenAsking,
-                         OpenQuestion,
-                         testing::ValuesIn(kOpenAnswers),
-                         RowName<OpenAnswer>);
+INSTANTIATE_TEST_SUITE_P(NewAndOpen, SaveQuestion, testing::ValuesIn(kAnswers), RowName<Answer>);
 
 // Pixels of the screen inside `rect` (screen coordinates) that differ from its bottom-right
 // pixel, the background; a band `skipLeft` wide at the left, where the caret blinks, is left out.
