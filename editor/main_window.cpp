@@ -49,17 +49,6 @@ bool KeyHeld(int virtualKey) {
   return (GetKeyState(virtualKey) & 0x8000) != 0;
 }
 
-int LineHeight(HWND editBox) {
-  const HDC dc = GetDC(editBox);
-  const HGDIOBJ old =
-      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(editBox, WM_GETFONT, 0, 0)));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(editBox, dc);
-  return std::max<int>(1, metrics.tmHeight);
-}
-
 // The number of whole lines the box's formatting rectangle shows, at least one.
 LRESULT VisibleLineCount(HWND editBox) {
   RECT format{};
@@ -75,6 +64,17 @@ LRESULT FirstVisibleLine(HWND editBox) {
 
 int ClampEditBoxSize(int size) {
   return std::clamp(size, 0, kEditBoxMaxSize);
+}
+
+int LineHeight(HWND editBox) {
+  const HDC dc = GetDC(editBox);
+  const HGDIOBJ old =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(editBox, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(editBox, dc);
+  return std::max<int>(1, metrics.tmHeight);
 }
 
 EditView ReadView(HWND editBox) {

@@ -26,6 +26,8 @@ struct EditView {
   bool caretInView = false;
 };
 EditView ReadView(HWND editBox);
+// The height of a line of the box's text, from its font.
+int LineHeight(HWND editBox);
 // Scrolls the box, laid out anew, back to `view`: the line holding its first character on top
 // (or as near as the text's end allows with no blank below it), then the caret into view if it
 // was in view.

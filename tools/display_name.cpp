@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tools/utf8.h"
+#include "text/utf8.h"
 
 namespace vantrel::tool {
 namespace {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "text/utf8.h"
+
 namespace vantrel {
 namespace {
 
@@ -13,39 +15,6 @@ constexpr std::array<std::uint8_t, 2> kUtf16BeMark = {0xFE, 0xFF};
 bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> prefix) {
   return bytes.size() >= prefix.size() &&
          std::memcmp(bytes.data(), prefix.data(), prefix.size()) == 0;
-}
-
-bool IsContinuation(std::uint8_t byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// The length of the well-formed UTF-8 sequence at the start of `bytes` (the shortest form, no
-// surrogates, nothing above U+10FFFF), or 0 when there is none.
-std::size_t SequenceLength(std::span<const std::uint8_t> bytes) {
-  const std::uint8_t lead = bytes[0];
-  std::size_t length = 0;
-  std::uint8_t low = 0x80;
-  std::uint8_t high = 0xBF;  // the allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    low = lead == 0xE0 ? 0xA0 : 0x80;
-    high = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    low = lead == 0xF0 ? 0x90 : 0x80;
-    high = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length || bytes[1] < low || bytes[1] > high)
-    return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (!IsContinuation(bytes[i]))
-      return 0;
-  }
-  return length;
 }
 
 // Whether eight bytes are all ASCII other than zero: the quick way through plain text.
@@ -73,7 +42,7 @@ Utf8Scan ScanUtf8(std::span<const std::uint8_t> bytes) {
       return {false, scan.beyondAscii};
     } else if (bytes[i] < 0x80) {
       ++i;
-    } else if (const std::size_t length = SequenceLength(bytes.subspan(i)); length != 0) {
+    } else if (const std::size_t length = Utf8SequenceLength(bytes.subspan(i)); length != 0) {
       scan.beyondAscii = true;
       i += length;
     } else {

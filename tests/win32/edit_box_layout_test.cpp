@@ -50,17 +50,6 @@ RECT InMainClientArea(HWND edit, RECT rect) {
   return rect;
 }
 
-int LineHeight(HWND edit) {
-  HDC dc = GetDC(edit);
-  const HGDIOBJ old =
-      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(edit, WM_GETFONT, 0, 0)));
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(edit, dc);
-  return metrics.tmHeight;
-}
-
 // The edit box keeps the window's outer size, yet its text is laid out only inside the client
 // area: at every size the last line and the caret at the end of a long text can be seen.
 TEST_F(MainWindowTest, EveryLineOfALongTextCanBeBroughtIntoView) {

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <span>
 
-namespace vantrel::tool {
+// UTF-8 as the editor and the command-line tool read it: well-formed sequences only.
+namespace vantrel {
 
 // Length of the UTF-8 sequence starting at `bytes[0]`, or 0 when it is not a well-formed one
 // (overlong forms, surrogates and values past U+10FFFF included). `bytes` is not empty.
@@ -15,4 +16,4 @@ std::uint32_t Utf8CodePoint(std::span<const std::uint8_t> sequence);
 
 bool IsValidUtf8(std::span<const std::uint8_t> bytes);
 
-}  // namespace vantrel::tool
+}  // namespace vantrel

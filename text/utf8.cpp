@@ -1,6 +1,6 @@
-#include "tools/utf8.h"
+#include "text/utf8.h"
 
-namespace vantrel::tool {
+namespace vantrel {
 
 std::size_t Utf8SequenceLength(std::span<const std::uint8_t> bytes) {
   const std::uint8_t lead = bytes[0];
@@ -53,4 +53,4 @@ bool IsValidUtf8(std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-}  // namespace vantrel::tool
+}  // namespace vantrel
