@@ -1,0 +1,48 @@
+# The one home of the editor's Wine prefix, sourced by scripts/wine-env.sh (the project's own
+# prefix for tests and benchmarks) and by the vantrel-notepad launcher (a prefix per user).
+#   vantrel_prefix PREFIX SETTINGS   make the Wine prefix PREFIX, or bring one made from other
+#                                    settings up to date in place, with the registry settings
+#                                    of the UTF-8 .reg file SETTINGS; exports WINEPREFIX
+# What a prefix holds is recorded in PREFIX/.vantrel-ready; a prefix that already holds these
+# settings is left alone and costs nothing. A prefix is never removed: the user's notes may be
+# in it. Each failed step is one line on stderr, naming $vantrel_prefix_caller, and status 1.
+
+vantrel_prefix_caller=${vantrel_prefix_caller:-vantrel-prefix}
+
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEARCH=win64
+# No Mono or Gecko installer: neither can be downloaded here and the editor needs neither.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+
+_vantrel_prefix_fail() {
+  echo "$vantrel_prefix_caller: $*" >&2
+  return 1
+}
+
+vantrel_prefix() {
+  local prefix=$1 settings=$2 version
+  export WINEPREFIX=$prefix
+  version=$(sha256sum <"$settings" | cut -d' ' -f1) && [ -n "$version" ] ||
+    _vantrel_prefix_fail "cannot read the Wine settings $settings" || return 1
+  [ "$(cat "$prefix/.vantrel-ready" 2>/dev/null)" = "$version" ] && return 0
+  mkdir -p "$prefix" || _vantrel_prefix_fail "cannot make the folder $prefix" || return 1
+  if [ ! -f "$prefix/system.reg" ]; then
+    echo "$vantrel_prefix_caller: making the Wine prefix $prefix" >&2
+    wineboot -i >/dev/null 2>&1 && wineserver -w && [ -f "$prefix/system.reg" ] ||
+      _vantrel_prefix_fail "Wine could not make the prefix $prefix (wineboot failed)" || return 1
+  fi
+  _vantrel_prefix_import "$prefix" "$settings" || return 1
+  echo "$version" >"$prefix/.vantrel-ready" ||
+    _vantrel_prefix_fail "cannot write $prefix/.vantrel-ready" || return 1
+}
+
+# regedit wants UTF-16 for the Chinese font names. Importing again overwrites each value the
+# settings name, so this also brings an older prefix up to date.
+_vantrel_prefix_import() {
+  local prefix=$1 settings=$2 reg="$1/vantrel-settings.reg"
+  { printf '\xff\xfe' && iconv -f UTF-8 -t UTF-16LE "$settings"; } >"$reg" ||
+    _vantrel_prefix_fail "cannot convert $settings to UTF-16" || return 1
+  wine regedit /S "$reg" >/dev/null 2>&1 && wineserver -w ||
+    _vantrel_prefix_fail "Wine's regedit could not import $settings into $prefix" || return 1
+  rm -f "$reg"
+}
