@@ -37,12 +37,29 @@ vantrel_prefix() {
 }
 
 # regedit wants UTF-16 for the Chinese font names. Importing again overwrites each value the
-# settings name, so this also brings an older prefix up to date.
+# settings name, so this also brings an older prefix up to date. Wine's regedit says nothing
+# and returns 0 whatever happens, so the registry files are read back once the server has
+# written them.
 _vantrel_prefix_import() {
   local prefix=$1 settings=$2 reg="$1/vantrel-settings.reg"
-  { printf '\xff\xfe' && iconv -f UTF-8 -t UTF-16LE "$settings"; } >"$reg" ||
+  { printf '\xff\xfe' && iconv -f UTF-8 -t UTF-16LE "$settings"; } >"$reg" 2>/dev/null ||
     _vantrel_prefix_fail "cannot convert $settings to UTF-16" || return 1
   wine regedit /S "$reg" >/dev/null 2>&1 && wineserver -w ||
-    _vantrel_prefix_fail "Wine's regedit could not import $settings into $prefix" || return 1
+    _vantrel_prefix_fail "Wine's regedit did not run in $prefix" || return 1
   rm -f "$reg"
+  _vantrel_prefix_has_keys "$prefix" "$settings"
+}
+
+# Every key the settings name is in the prefix's registry: HKEY_CURRENT_USER's in user.reg,
+# HKEY_LOCAL_MACHINE's in system.reg, each written "[Software\\Wine\\...]".
+_vantrel_prefix_has_keys() {
+  local prefix=$1 settings=$2 line file
+  while IFS= read -r line; do
+    [[ $line =~ ^\[(HKEY_CURRENT_USER|HKEY_LOCAL_MACHINE)\\(.*)\]$'\r'?$ ]] || continue
+    file=user.reg
+    [ "${BASH_REMATCH[1]}" = HKEY_CURRENT_USER ] || file=system.reg
+    grep -q -i -F "[${BASH_REMATCH[2]//\\/\\\\}]" "$prefix/$file" ||
+      _vantrel_prefix_fail "regedit did not import [${BASH_REMATCH[1]}\\${BASH_REMATCH[2]}] into $prefix" ||
+      return 1
+  done <"$settings"
 }
