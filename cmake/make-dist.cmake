@@ -87,6 +87,8 @@ foreach(package vantrel-seal vantrel-notepad)
                  @ONLY)
   run(gzip -9 -n -f "${deb_files}/${package}.1" "${deb_files}/${package}/changelog")
 endforeach()
+# The editor's font under Wine (packaging/wine/make_font.py).
+run("${SOURCE_DIR}/packaging/wine/make_font.py" "${deb_files}/vantrel-hei.ttf")
 # The menu's icons: the 32-bit images of the program's own icon (make_icon.cpp draws them), as
 # PNG without time stamps.
 set(icon_sizes 32 16)

@@ -49,6 +49,13 @@ wine_one_cpu() {
     { echo "wine-env: taskset cannot keep this shell to one CPU" >&2; return 1; }
 }
 
+# The editor's font for the prefix, made again when its maker changes.
+_vantrel_font() {
+  local font=$1 maker=$2
+  [ "$font" -nt "$maker" ] && return 0
+  "$maker" "$font" || { echo "wine-env: $maker could not make the font $font" >&2; return 1; }
+}
+
 wine_up() {
   local dir=$1
   local source_dir
@@ -61,7 +68,9 @@ wine_up() {
     command -v Xvfb >/dev/null || { echo "wine-env: Xvfb is not installed" >&2; return 1; }
     _vantrel_start_xvfb || return 1
   fi
-  vantrel_prefix "$dir/prefix" "$source_dir/packaging/wine/prefix.reg" || return 1
+  mkdir -p "$dir" || { echo "wine-env: cannot make $dir" >&2; return 1; }
+  _vantrel_font "$dir/vantrel-hei.ttf" "$source_dir/packaging/wine/make_font.py" || return 1
+  vantrel_prefix "$dir/prefix" "$source_dir/packaging/wine/prefix.reg" "$dir/vantrel-hei.ttf" || return 1
   # A persistent server makes each later Wine start cost milliseconds instead of seconds.
   wineserver -k 2>/dev/null || true
   wineserver -p || { echo "wine-env: the wineserver of $WINEPREFIX did not start" >&2; return 1; }

@@ -1,8 +1,9 @@
 # The one home of the editor's Wine prefix, sourced by scripts/wine-env.sh (the project's own
 # prefix for tests and benchmarks) and by the vantrel-notepad launcher (a prefix per user).
-#   vantrel_prefix PREFIX SETTINGS   make the Wine prefix PREFIX, or bring one made from other
-#                                    settings up to date in place, with the registry settings
-#                                    of the UTF-8 .reg file SETTINGS; exports WINEPREFIX
+#   vantrel_prefix PREFIX SETTINGS FONT   make the Wine prefix PREFIX, or bring one made from
+#                          other settings up to date in place: the editor's font FONT (made by
+#                          make_font.py) in its Fonts folder, and the registry settings of the
+#                          UTF-8 .reg file SETTINGS; exports WINEPREFIX
 # What a prefix holds is recorded in PREFIX/.vantrel-ready; a prefix that already holds these
 # settings is left alone and costs nothing. A prefix is never removed: the user's notes may be
 # in it. Each failed step is one line on stderr, naming $vantrel_prefix_caller, and status 1.
@@ -20,10 +21,10 @@ _vantrel_prefix_fail() {
 }
 
 vantrel_prefix() {
-  local prefix=$1 settings=$2 version
+  local prefix=$1 settings=$2 font=$3 version
   export WINEPREFIX=$prefix
-  version=$(sha256sum <"$settings" | cut -d' ' -f1) && [ -n "$version" ] ||
-    _vantrel_prefix_fail "cannot read the Wine settings $settings" || return 1
+  version=$(cat "$settings" "$font" | sha256sum | cut -d' ' -f1) && [ -n "$version" ] ||
+    _vantrel_prefix_fail "cannot read the Wine settings $settings or the font $font" || return 1
   [ "$(cat "$prefix/.vantrel-ready" 2>/dev/null)" = "$version" ] && return 0
   mkdir -p "$prefix" || _vantrel_prefix_fail "cannot make the folder $prefix" || return 1
   if [ ! -f "$prefix/system.reg" ]; then
@@ -31,6 +32,8 @@ vantrel_prefix() {
     wineboot -i >/dev/null 2>&1 && wineserver -w && [ -f "$prefix/system.reg" ] ||
       _vantrel_prefix_fail "Wine could not make the prefix $prefix (wineboot failed)" || return 1
   fi
+  cp "$font" "$prefix/drive_c/windows/Fonts/vantrel-hei.ttf" ||
+    _vantrel_prefix_fail "cannot copy the font $font into $prefix" || return 1
   _vantrel_prefix_import "$prefix" "$settings" || return 1
   echo "$version" >"$prefix/.vantrel-ready" ||
     _vantrel_prefix_fail "cannot write $prefix/.vantrel-ready" || return 1

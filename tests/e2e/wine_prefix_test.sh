@@ -28,6 +28,7 @@ for name in system.reg user.reg userdef.reg; do
   cp --remove-destination "$WINEPREFIX/$name" "$prefix/$name"
 done
 stamp=$(cat "$prefix/.vantrel-ready")
+font=$(dirname "$WINEPREFIX")/vantrel-hei.ttf  # wine_up's
 printf '便笺' >"$prefix/drive_c/note.txt"
 settings=$scratch/settings.reg
 key='HKEY_CURRENT_USER\Software\Vantrel\Test'
@@ -35,7 +36,7 @@ key='HKEY_CURRENT_USER\Software\Vantrel\Test'
 # Runs vantrel_prefix on the copy; it must fail with one line naming $1, the record unchanged.
 expect_failure() {
   local expected=$1 err status=0
-  err=$(vantrel_prefix_caller=test vantrel_prefix "$prefix" "$settings" 2>&1) || status=$?
+  err=$(vantrel_prefix_caller=test vantrel_prefix "$prefix" "$settings" "$font" 2>&1) || status=$?
   [ "$status" -eq 1 ] || fail "status $status, expected 1 ($expected)"
   [ "$(wc -l <<<"$err")" -eq 1 ] && [[ $err == "test: "*"$expected"* ]] ||
     fail "stderr is not one line with '$expected':"$'\n'"$err"
@@ -49,9 +50,9 @@ expect_failure "did not import [$key]"
 echo "wine prefix: settings that are not UTF-8 or not imported stop with one line; record kept"
 
 { cat "$here/../../packaging/wine/prefix.reg"; printf '\n[%s]\n"Name"="值"\n' "$key"; } >"$settings"
-vantrel_prefix_caller=test vantrel_prefix "$prefix" "$settings" || fail "the update failed"
+vantrel_prefix_caller=test vantrel_prefix "$prefix" "$settings" "$font" || fail "the update failed"
 grep -q -F '[Software\\Vantrel\\Test]' "$prefix/user.reg" || fail "the new key is not in user.reg"
-[ "$(cat "$prefix/.vantrel-ready")" = "$(sha256sum <"$settings" | cut -d' ' -f1)" ] ||
+[ "$(cat "$prefix/.vantrel-ready")" = "$(cat "$settings" "$font" | sha256sum | cut -d' ' -f1)" ] ||
   fail "the record does not name the new settings"
 [ "$(cat "$prefix/drive_c/note.txt")" = 便笺 ] || fail "the update lost the user's file"
 echo "wine prefix: new settings are imported in place; the user's file kept"

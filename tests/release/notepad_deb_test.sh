@@ -70,7 +70,27 @@ done
 page=$(man -w vantrel-notepad) || fail "man -w finds no page"
 warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || true
 [ -z "$warnings" ] || fail "the man page renders with warnings:"$'\n'"$warnings"
-echo "notepad deb: installed; the editor is the zip's; icons and man page in place"
+# The font holds a glyph for every character the box can show of sealed text, so Wine's text
+# layout never looks for another font: control characters, GBK (decoded by Python's codec,
+# which lacks the user-defined area Windows maps to U+E000..U+E765) and the placeholders.
+missing=$(/usr/bin/python3 - /usr/share/vantrel-notepad/vantrel-hei.ttf <<'PY'
+import sys
+from fontTools.ttLib import TTFont
+cmap = TTFont(sys.argv[1])["cmap"].getBestCmap()
+chars = {c for c in range(0x01, 0x80) if c != 0x09}
+chars |= set(range(0xE000, 0xE766)) | set(range(0xF700, 0xF800))
+for lead in range(0x81, 0xFF):
+    for trail in range(0x40, 0xFF):
+        try:
+            chars.add(ord(bytes([lead, trail]).decode("gbk")))
+        except UnicodeDecodeError:
+            pass
+print(" ".join("U+%04X" % c for c in sorted(chars - set(cmap))))
+PY
+) || fail "cannot read the packaged font"
+# WenQuanYi Micro Hei itself lacks these three GBK characters.
+[ "$missing" = "U+0251 U+0261 U+2609" ] || fail "the packaged font lacks: $missing"
+echo "notepad deb: installed; the editor is the zip's; icons, man page and font in place"
 
 # Errors before Wine starts: one line on stderr, status 1.
 expect_refusal() {
@@ -157,7 +177,8 @@ echo "notepad deb: first start ${first} s (makes the prefix), second ${second} s
 # A prefix of older settings: updated in place, the user's file kept.
 echo older >"$user_prefix/.vantrel-ready"
 start_as_user upgrade >/dev/null
-cmp -s "$user_prefix/.vantrel-ready" <(sha256sum </usr/share/vantrel-notepad/prefix.reg | cut -d' ' -f1) ||
+cmp -s "$user_prefix/.vantrel-ready" <(cat /usr/share/vantrel-notepad/prefix.reg \
+  /usr/share/vantrel-notepad/vantrel-hei.ttf | sha256sum | cut -d' ' -f1) ||
   fail "the prefix of older settings was not brought up to date"
 [ "$(cat "$note")" = 便笺 ] || fail "bringing the prefix up to date lost the user's file"
 echo "notepad deb: a prefix of older settings is updated in place and keeps the user's file"
