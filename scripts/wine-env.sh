@@ -5,8 +5,9 @@
 #                 it; exports DISPLAY and WINEPREFIX
 #   wine_down     stop every Wine process of the prefix and the Xvfb this script started
 #   editor_window the X window id of the editor's main window once it is shown, or nothing
-# The prefix is made once (about 10 s), updated in place when packaging/wine/prefix.reg changes
-# and reused; it never touches the user's own ~/.wine. Wine runs under the zh_CN.UTF-8 locale
+# The prefix is made once (about 10 s), updated in place when packaging/wine/prefix.reg or the
+# editor's font DIR/vantrel-hei.ttf (made by packaging/wine/make_font.py) changes, and reused;
+# it never touches the user's own ~/.wine. Wine runs under the zh_CN.UTF-8 locale
 # (made by install-deps.sh), so its own dialogs and buttons speak Chinese like the editor.
 # Every step that fails stops wine_up with one line on stderr and status 1.
 

@@ -5,7 +5,7 @@
 #                          make_font.py) in its Fonts folder, and the registry settings of the
 #                          UTF-8 .reg file SETTINGS; exports WINEPREFIX
 # What a prefix holds is recorded in PREFIX/.vantrel-ready; a prefix that already holds these
-# settings is left alone and costs nothing. A prefix is never removed: the user's notes may be
+# settings and this font is left alone and costs nothing. A prefix is never removed: the user's notes may be
 # in it. Each failed step is one line on stderr, naming $vantrel_prefix_caller, and status 1.
 
 vantrel_prefix_caller=${vantrel_prefix_caller:-vantrel-prefix}
@@ -23,8 +23,9 @@ _vantrel_prefix_fail() {
 vantrel_prefix() {
   local prefix=$1 settings=$2 font=$3 version
   export WINEPREFIX=$prefix
-  version=$(cat "$settings" "$font" | sha256sum | cut -d' ' -f1) && [ -n "$version" ] ||
+  [ -r "$settings" ] && [ -r "$font" ] ||
     _vantrel_prefix_fail "cannot read the Wine settings $settings or the font $font" || return 1
+  version=$(cat "$settings" "$font" | sha256sum | cut -d' ' -f1)
   [ "$(cat "$prefix/.vantrel-ready" 2>/dev/null)" = "$version" ] && return 0
   mkdir -p "$prefix" || _vantrel_prefix_fail "cannot make the folder $prefix" || return 1
   if [ ! -f "$prefix/system.reg" ]; then

@@ -48,8 +48,10 @@ dpkg-deb -x "$deb" "$scratch/unpacked"
 desktop="$scratch/unpacked/usr/share/applications/vantrel-notepad.desktop"
 validate_out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$validate_out" ] ||
   fail "desktop-file-validate:"$'\n'"$validate_out"
-grep -q -x 'Name\[zh_CN\]=Vantrel加密记事本' "$desktop" && grep -q -x 'Exec=vantrel-notepad' "$desktop" ||
-  fail "the desktop entry lacks its Chinese name or its command"
+for line in 'Name=Vantrel Notepad' 'Name[zh_CN]=Vantrel加密记事本' 'Exec=vantrel-notepad' \
+  'Icon=vantrel-notepad' 'Categories=Utility;TextEditor;'; do
+  grep -q -x -F "$line" "$desktop" || fail "the desktop entry lacks the line $line"
+done
 depends=$(dpkg-deb -f "$deb" Depends)
 for package in wine wine64 fonts-wqy-microhei; do
   [[ ", $depends," == *", $package,"* ]] || fail "the package does not depend on $package: $depends"
