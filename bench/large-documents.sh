@@ -14,5 +14,6 @@ cmake --preset mingw >/dev/null
 cmake --build "$build" -j2 --target vantrel-notepad vantrel-e2e-driver
 source scripts/wine-env.sh
 trap wine_down EXIT
+wine_one_cpu
 VANTREL_OWN_DISPLAY=1 wine_up "$root/build/wine"
 VANTREL_BENCH_MIB=${1:-1,4,16} ctest --test-dir "$build" -R '^e2e_bench_large_documents$' -V

@@ -49,7 +49,7 @@ set(setup_name "VantrelNotepad-${VERSION}-win64-setup.exe")
 
 # Release files of earlier builds (other versions too) go; anything else in DIST_DIR stays.
 file(GLOB earlier "${DIST_DIR}/VantrelNotepad-*-win64-*" "${DIST_DIR}/vantrel-seal_*.deb"
-     "${DIST_DIR}/SHA256SUMS")
+     "${DIST_DIR}/vantrel-notepad_*.deb" "${DIST_DIR}/SHA256SUMS")
 if(earlier)
   file(REMOVE ${earlier})
 endif()
@@ -71,33 +71,53 @@ run(makensis -V2 -INPUTCHARSET UTF8 -NOCD
     "-DICON=${SOURCE_DIR}/editor/resources/vantrel-notepad.ico"
     "-DOUTFILE=${DIST_DIR}/${setup_name}" "${SOURCE_DIR}/packaging/windows/installer.nsi")
 
-# The Debian package's generated files, then the package itself.
+# The Debian packages' generated files (packaging/CMakeLists.txt installs them), then the
+# packages themselves.
 set(deb_files "${PACKAGING_BINARY_DIR}/deb-files")
 file(REMOVE_RECURSE "${deb_files}")
 file(MAKE_DIRECTORY "${deb_files}")
 string(TIMESTAMP release_date "%Y-%m-%d" UTC)
 string(TIMESTAMP changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-configure_file("${SOURCE_DIR}/packaging/debian/vantrel-seal.1.in" "${deb_files}/vantrel-seal.1" @ONLY)
-configure_file("${SOURCE_DIR}/packaging/debian/changelog.in" "${deb_files}/changelog" @ONLY)
-foreach(name vantrel-seal.1 changelog)
-  run(gzip -9 -n -f "${deb_files}/${name}")
+set(vantrel-seal_summary "the command-line companion of Vantrel Notepad")
+set(vantrel-notepad_summary "Vantrel Notepad under Wine")
+foreach(package vantrel-seal vantrel-notepad)
+  set(package_summary "${${package}_summary}")
+  configure_file("${SOURCE_DIR}/packaging/debian/${package}.1.in" "${deb_files}/${package}.1" @ONLY)
+  configure_file("${SOURCE_DIR}/packaging/debian/changelog.in" "${deb_files}/${package}/changelog"
+                 @ONLY)
+  run(gzip -9 -n -f "${deb_files}/${package}.1" "${deb_files}/${package}/changelog")
+endforeach()
+# The editor's font under Wine (packaging/wine/make_font.py).
+run("${SOURCE_DIR}/packaging/wine/make_font.py" "${deb_files}/vantrel-hei.ttf")
+# The menu's icons: the 32-bit images of the program's own icon (make_icon.cpp draws them), as
+# PNG without time stamps.
+set(icon_sizes 32 16)
+set(icon_images 2 5)  # their places in the .ico
+foreach(icon IN ZIP_LISTS icon_sizes icon_images)
+  run(convert "${SOURCE_DIR}/editor/resources/vantrel-notepad.ico[${icon_1}]"
+      -define png:exclude-chunks=date,time -strip "PNG32:${deb_files}/icon-${icon_0}.png")
 endforeach()
 file(REMOVE_RECURSE "${PACKAGING_BINARY_DIR}/cpack")
 # The package's folders take the umask's mode: 0755 whatever the caller's umask is.
 run(sh -c "umask 022 && exec \"$0\" --config \"$1\" -B \"$2\"" "${CPACK_COMMAND}" "${CPACK_CONFIG}"
     "${PACKAGING_BINARY_DIR}/cpack")
-file(GLOB deb "${PACKAGING_BINARY_DIR}/cpack/vantrel-seal_${VERSION}_*.deb")
-list(LENGTH deb count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "make-dist: CPack made ${count} packages: ${deb}")
-endif()
-cmake_path(GET deb FILENAME deb_name)
-file(COPY "${deb}" DESTINATION "${DIST_DIR}")
+set(deb_names "")
+foreach(package vantrel-seal vantrel-notepad)
+  file(GLOB deb "${PACKAGING_BINARY_DIR}/cpack/${package}_${VERSION}_*.deb")
+  list(LENGTH deb count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "make-dist: CPack made ${count} packages of ${package}: ${deb}")
+  endif()
+  cmake_path(GET deb FILENAME deb_name)
+  list(APPEND deb_names "${deb_name}")
+  file(COPY "${deb}" DESTINATION "${DIST_DIR}")
+endforeach()
 
 set(sums "")
-foreach(name ${deb_name} ${portable_name} ${setup_name})
+foreach(name ${deb_names} ${portable_name} ${setup_name})
   file(SHA256 "${DIST_DIR}/${name}" hash)
   string(APPEND sums "${hash}  ${name}\n")
 endforeach()
 file(WRITE "${DIST_DIR}/SHA256SUMS" "${sums}")
-message(STATUS "make-dist: ${DIST_DIR}: ${portable_name}, ${setup_name}, ${deb_name}, SHA256SUMS")
+list(JOIN deb_names ", " debs)
+message(STATUS "make-dist: ${DIST_DIR}: ${portable_name}, ${setup_name}, ${debs}, SHA256SUMS")

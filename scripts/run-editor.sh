@@ -26,6 +26,7 @@ cleanup() {
   wine_down
 }
 trap cleanup EXIT
+wine_one_cpu
 wine_up "$root/build/wine-run"
 
 if [ -n "$given_display" ]; then

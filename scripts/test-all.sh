@@ -15,12 +15,13 @@ cmake --workflow --preset native-asan
 cmake --workflow --preset native-tsan
 bash scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-30}"
 
-# Built before Wine starts: wine_up keeps this shell to one CPU.
+# Built with both CPUs before this shell keeps to one for Wine.
 cmake --preset mingw
 cmake --build --preset mingw
 cmake --workflow --preset release
 source scripts/wine-env.sh
 trap wine_down EXIT
+wine_one_cpu
 VANTREL_OWN_DISPLAY=1 wine_up "$PWD/build/wine"
 ctest --preset mingw
 ctest --preset release

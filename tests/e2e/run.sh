@@ -12,6 +12,7 @@ cmake --preset mingw -B "$build" >/dev/null
 cmake --build "$build" -j2 --target vantrel-notepad vantrel-e2e-driver
 source scripts/wine-env.sh
 trap wine_down EXIT
+wine_one_cpu
 VANTREL_OWN_DISPLAY=1 wine_up "$build-wine"
 [ $# -gt 0 ] || set -- -L e2e
 ctest --test-dir "$build" --output-on-failure "$@"

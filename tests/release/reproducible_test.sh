@@ -8,7 +8,7 @@ source_dir=$1 dist=$2 again=$3
 need cmake cmp
 [ -f "$dist/SHA256SUMS" ] || fail "no release files in $dist (build the release preset first)"
 
-# Every CPU for the build: wine-env.sh keeps the shell of a Wine session to one.
+# Every CPU for the build: the shell of a Wine session keeps to one (wine_one_cpu).
 all_cpus=()
 command -v taskset >/dev/null && all_cpus=(taskset -c "0-$(($(nproc --all) - 1))")
 
@@ -21,7 +21,7 @@ rm -rf "$again"
 ) || fail "the second build failed; see $again.log"
 
 files=(SHA256SUMS $(cut -d' ' -f3 "$dist/SHA256SUMS"))
-[ ${#files[@]} -eq 4 ] || fail "SHA256SUMS names ${#files[@]} files: ${files[*]}"
+[ ${#files[@]} -eq 5 ] || fail "SHA256SUMS names ${#files[@]} files: ${files[*]}"
 different=()
 for name in "${files[@]}"; do
   cmp -s "$dist/$name" "$again/dist/$name" || different+=("$name")
