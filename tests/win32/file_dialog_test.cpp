@@ -62,9 +62,10 @@ class FileDialogRunTest : public ::testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    // The tick count too, so a folder left by a failed run in the same prefix is never reused.
+    // Process ids come round again under Wine, and a folder left by an earlier run must not
+    // stand in the way: the tick count makes the name new each time.
     folder_ = std::wstring(temp) + L"\u5BF9\u8BDD-" + std::to_wstring(GetCurrentProcessId()) +
-              L"-" + std::to_wstring(GetTickCount()) + L"\\";
+              L"-" + std::to_wstring(GetTickCount64()) + L"\\";
     ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
   }
   void TearDown() override {
