@@ -59,8 +59,9 @@ bool IsWellFormedUtf16(std::span<const std::uint8_t> units, bool bigEndian) {
     return false;
   bool expectLow = false;
   for (std::size_t i = 0; i < units.size(); i += 2) {
-    const unsigned unit =
-        bigEndian ? (units[i] << 8) | units[i + 1] : (units[i + 1] << 8) | units[i];
+    const unsigned first = units[i];
+    const unsigned second = units[i + 1];
+    const unsigned unit = bigEndian ? first << 8 | second : second << 8 | first;
     const bool high = unit >= 0xD800 && unit <= 0xDBFF;
     const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
     if (unit == 0 || low != expectLow)
