@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "tools/display_name.h"
 #include "tools/exit_status.h"
@@ -10,6 +11,8 @@
 
 namespace vantrel::tool {
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "keys are stored as little-endian words");
 
 constexpr std::string_view kLower = "abcdefghijklmnopqrstuvwxyz";
 constexpr std::string_view kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -201,15 +204,21 @@ std::size_t MaskKeys::Next(std::span<sealing::FoldedKey> keys, std::uint64_t end
   end = std::min(end, space_.size());
   std::size_t count = 0;
   while (count < keys.size() && next_ < end) {
+    // The rest of this row: only the last position changes.
     const MaskSpace::Position& last = space_.positions_[digits_.size() - 1];
-    std::size_t& digit = digits_.back();
-    for (; digit < last.size() && count < keys.size() && next_ < end; ++digit, ++next_) {
-      const std::uint64_t key = rowKey_ ^ std::rotl(last[digit].word, static_cast<int>(lastShift_));
-      for (std::size_t b = 0; b < 8; ++b)
-        keys[count][b] = static_cast<std::uint8_t>(key >> (8 * b));
-      ++count;
+    const std::size_t from = digits_.back();
+    const std::size_t run = static_cast<std::size_t>(
+        std::min<std::uint64_t>({last.size() - from, keys.size() - count, end - next_}));
+    const std::uint64_t row = rowKey_;
+    const int shift = static_cast<int>(lastShift_);
+    for (std::size_t i = 0; i < run; ++i) {
+      const std::uint64_t key = row ^ std::rotl(last[from + i].word, shift);
+      std::memcpy(keys[count + i].data(), &key, sizeof key);  // little-endian, as folded
     }
-    if (digit == last.size())
+    count += run;
+    next_ += run;
+    digits_.back() = from + run;
+    if (digits_.back() == last.size())
       Carry();
   }
   return count;
