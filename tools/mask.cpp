@@ -144,6 +144,13 @@ MaskSpace::MaskSpace(std::string_view mask, const CustomSets& sets, bool increme
   });
   if (positions_.empty())
     Refuse("掩码为空");
+  for (const Position& position : positions_) {
+    for (int shift = 0; shift < 64; shift += 8) {
+      std::vector<std::uint64_t>& words = rotatedWords_.emplace_back();
+      for (const Character& c : position)
+        words.push_back(std::rotl(c.word, shift));
+    }
+  }
   shortest_ = increment ? 1 : positions_.size();
   std::uint64_t count = 1;
   for (std::size_t length = 1; length <= positions_.size(); ++length) {
@@ -209,11 +216,13 @@ std::size_t MaskKeys::Next(std::span<sealing::FoldedKey> keys, std::uint64_t end
     const std::size_t from = digits_.back();
     const std::size_t run = static_cast<std::size_t>(
         std::min<std::uint64_t>({last.size() - from, keys.size() - count, end - next_}));
+    // Locals only: the stores of key bytes could alias any member or vector.
     const std::uint64_t row = rowKey_;
-    const int shift = static_cast<int>(lastShift_);
+    const std::uint64_t* words = lastWords_ + from;
+    sealing::FoldedKey* out = keys.data() + count;
     for (std::size_t i = 0; i < run; ++i) {
-      const std::uint64_t key = row ^ std::rotl(last[from + i].word, shift);
-      std::memcpy(keys[count + i].data(), &key, sizeof key);  // little-endian, as folded
+      const std::uint64_t key = row ^ words[i];
+      std::memcpy(out[i].data(), &key, sizeof key);  // little-endian, as folded
     }
     count += run;
     next_ += run;
@@ -244,11 +253,10 @@ void MaskKeys::StartRow() {
   rowKey_ = 0;
   std::size_t offset = 0;
   for (std::size_t i = 0; i + 1 < digits_.size(); ++i) {
-    const MaskSpace::Character& c = space_.positions_[i][digits_[i]];
-    rowKey_ ^= std::rotl(c.word, static_cast<int>(8 * (offset % 8)));
-    offset += c.gbk.size();
+    rowKey_ ^= space_.rotatedWords_[8 * i + offset % 8][digits_[i]];
+    offset += space_.positions_[i][digits_[i]].gbk.size();
   }
-  lastShift_ = static_cast<unsigned>(8 * (offset % 8));
+  lastWords_ = space_.rotatedWords_[8 * (digits_.size() - 1) + offset % 8].data();
 }
 
 }  // namespace vantrel::tool

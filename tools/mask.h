@@ -59,6 +59,9 @@ class MaskSpace {
   std::vector<std::size_t> Digits(std::uint64_t n) const;
 
   std::vector<Position> positions_;
+  // Entry 8 p + s: the words of position p's characters rotated left by s bytes, as they fold
+  // onto a key where the position starts s bytes past a multiple of 8.
+  std::vector<std::vector<std::uint64_t>> rotatedWords_;
   std::size_t shortest_ = 0;
   std::uint64_t size_ = 0;
 };
@@ -79,8 +82,8 @@ class MaskKeys {
   const MaskSpace& space_;
   std::uint64_t next_;
   std::vector<std::size_t> digits_;
-  std::uint64_t rowKey_ = 0;  // all positions but the last, folded
-  unsigned lastShift_ = 0;    // where the last position's bytes fall in the key, in bits
+  std::uint64_t rowKey_ = 0;                  // all positions but the last, folded
+  const std::uint64_t* lastWords_ = nullptr;  // the last position's words, rotated into place
 };
 
 }  // namespace vantrel::tool
