@@ -8,6 +8,7 @@
 #include "sealing/seal.h"
 #include "tools/exit_status.h"
 #include "tools/options.h"
+#include "tools/recover.h"
 #include "tools/stream_seal.h"
 #include "tools/system.h"
 
@@ -184,6 +185,13 @@ void Report(StreamStatus status,
 }
 
 void Execute(const Options& options) {
+  if (options.mode == Mode::kRecover) {
+    if (!Recover(options.recover, options.input)) {
+      throw Failure(ExitStatus::kRefused,
+                    "没有找到能打开" + DisplayName(options.input, false) + "的密码");
+    }
+    return;
+  }
   CheckDestination(options);
   Input input = Input::Open(options.input);
   Source source(input);

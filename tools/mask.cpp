@@ -1,0 +1,262 @@
+#include "tools/mask.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "tools/display_name.h"
+#include "tools/exit_status.h"
+#include "tools/system.h"
+#include "text/utf8.h"
+
+namespace vantrel::tool {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "keys are stored as little-endian words");
+
+constexpr std::string_view kLower = "abcdefghijklmnopqrstuvwxyz";
+constexpr std::string_view kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::string_view kDigits = "0123456789";
+constexpr std::string_view kSymbols = " !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+
+[[noreturn]] void Refuse(const std::string& message) {
+  throw Failure(ExitStatus::kUsage, message);
+}
+
+std::uint64_t LittleEndianWord(std::string_view bytes) {
+  std::uint64_t word = 0;
+  for (std::size_t i = bytes.size(); i-- > 0;)
+    word = word << 8 | static_cast<std::uint8_t>(bytes[i]);
+  return word;
+}
+
+}  // namespace
+
+CandidateRange SliceOf(std::uint64_t total, std::uint64_t index, std::uint64_t count) {
+  __extension__ using Wide = unsigned __int128;  // total * i needs 128 bits
+  const auto at = [&](std::uint64_t i) {
+    return static_cast<std::uint64_t>(static_cast<Wide>(total) * i / count);
+  };
+  return {at(index), at(index + 1)};
+}
+
+// Reads mask or set text: calls `add` with the characters of each item in turn (a class gives
+// several, a literal one), `custom` giving the sets ?1 to ?4 where they may appear.
+class MaskReader {
+ public:
+  MaskReader(std::string_view text, const CustomSets* custom) : text_(text), custom_(custom) {}
+
+  template <class Add>
+  void ForEachItem(Add add) {
+    for (std::size_t at = 0; at < text_.size();) {
+      std::vector<std::string> item;
+      at = ReadItem(at, item);
+      add(item);
+    }
+  }
+
+ private:
+  std::size_t ReadItem(std::size_t at, std::vector<std::string>& item) const {
+    if (text_[at] != '?')
+      return ReadLiteral(at, item);
+    if (at + 1 == text_.size())
+      Refuse("掩码“" + Escaped(text_) + "”以单独的 ? 结尾；字面的 ? 写作 ??");
+    const char name = text_[at + 1];
+    const auto addAll = [&](std::string_view characters) {
+      for (const char c : characters)
+        item.emplace_back(1, c);
+    };
+    switch (name) {
+      case 'l':
+        addAll(kLower);
+        break;
+      case 'u':
+        addAll(kUpper);
+        break;
+      case 'd':
+        addAll(kDigits);
+        break;
+      case 's':
+        addAll(kSymbols);
+        break;
+      case 'a':
+        addAll(kLower);
+        addAll(kUpper);
+        addAll(kDigits);
+        addAll(kSymbols);
+        break;
+      case '?':
+        item.emplace_back("?");
+        break;
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+        ReadCustom(name - '1', item);
+        break;
+      default:
+        Refuse("掩码“" + Escaped(text_) + "”中有未知的字符类 ?" + Escaped(text_.substr(at + 1, 1)));
+    }
+    return at + 2;
+  }
+
+  std::size_t ReadLiteral(std::size_t at, std::vector<std::string>& item) const {
+    const auto rest =
+        std::span(reinterpret_cast<const std::uint8_t*>(text_.data()) + at, text_.size() - at);
+    const std::size_t length = Utf8SequenceLength(rest);
+    if (length == 0)
+      Refuse("掩码或字符集不是有效的 UTF-8");
+    item.emplace_back(text_.substr(at, length));
+    return at + length;
+  }
+
+  void ReadCustom(int index, std::vector<std::string>& item) const {
+    const std::string name = "?" + std::to_string(index + 1);
+    if (custom_ == nullptr)
+      Refuse("字符集里不能再用 " + name);
+    const std::optional<std::string>& set = (*custom_)[static_cast<std::size_t>(index)];
+    if (!set)
+      Refuse("掩码用了 " + name + "，但没有给出 -" + std::to_string(index + 1));
+    MaskReader(*set, nullptr).ForEachItem([&](const std::vector<std::string>& inner) {
+      item.insert(item.end(), inner.begin(), inner.end());
+    });
+  }
+
+  std::string_view text_;
+  const CustomSets* custom_;
+};
+
+MaskSpace::MaskSpace(std::string_view mask, const CustomSets& sets, bool increment) {
+  MaskReader(mask, &sets).ForEachItem([&](const std::vector<std::string>& item) {
+    Position& position = positions_.emplace_back();
+    for (const std::string& utf8 : item) {
+      const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size());
+      const std::optional<sealing::SecretBytes> gbk = Utf8ToGbk(bytes);
+      if (!gbk)
+        Refuse("“" + Escaped(utf8) + "”无法用 GBK 表示，不能出现在密码中");
+      const std::string gbkText(gbk->view());
+      if (std::none_of(position.begin(), position.end(),
+                       [&](const Character& c) { return c.gbk == gbkText; }))
+        position.push_back({gbkText, utf8, LittleEndianWord(gbkText)});
+    }
+    if (position.empty())
+      Refuse("掩码中有一个位置没有任何字符");
+  });
+  if (positions_.empty())
+    Refuse("掩码为空");
+  for (const Position& position : positions_) {
+    for (int shift = 0; shift < 64; shift += 8) {
+      std::vector<std::uint64_t>& words = rotatedWords_.emplace_back();
+      for (const Character& c : position)
+        words.push_back(std::rotl(c.word, shift));
+    }
+  }
+  shortest_ = increment ? 1 : positions_.size();
+  std::uint64_t count = 1;
+  for (std::size_t length = 1; length <= positions_.size(); ++length) {
+    if (__builtin_mul_overflow(count, positions_[length - 1].size(), &count) ||
+        (length >= shortest_ && __builtin_add_overflow(size_, count, &size_)) ||
+        size_ > (std::uint64_t{1} << 63))
+      Refuse("掩码描述的候选密码超过 2^63 个，太多");
+  }
+}
+
+std::pair<std::size_t, std::uint64_t> MaskSpace::Locate(std::uint64_t n) const {
+  std::uint64_t count = 1;
+  for (std::size_t length = 1; length <= positions_.size(); ++length) {
+    count *= positions_[length - 1].size();
+    if (length < shortest_)
+      continue;
+    if (n < count)
+      return {length, n};
+    n -= count;
+  }
+  return {positions_.size(), count};  // past the end
+}
+
+std::vector<std::size_t> MaskSpace::Digits(std::uint64_t n) const {
+  auto [length, local] = Locate(n);
+  std::vector<std::size_t> digits(length);
+  for (std::size_t i = length; i-- > 0;) {
+    digits[i] = static_cast<std::size_t>(local % positions_[i].size());
+    local /= positions_[i].size();
+  }
+  return digits;
+}
+
+std::string MaskSpace::Gbk(std::uint64_t n) const {
+  std::string text;
+  const std::vector<std::size_t> digits = Digits(n);
+  for (std::size_t i = 0; i < digits.size(); ++i)
+    text += positions_[i][digits[i]].gbk;
+  return text;
+}
+
+std::string MaskSpace::Utf8(std::uint64_t n) const {
+  std::string text;
+  const std::vector<std::size_t> digits = Digits(n);
+  for (std::size_t i = 0; i < digits.size(); ++i)
+    text += positions_[i][digits[i]].utf8;
+  return text;
+}
+
+MaskKeys::MaskKeys(const MaskSpace& space, std::uint64_t first) : space_(space), next_(first) {
+  if (first < space.size()) {
+    digits_ = space.Digits(first);
+    StartRow();
+  }
+}
+
+std::size_t MaskKeys::Next(std::span<sealing::FoldedKey> keys, std::uint64_t end) {
+  end = std::min(end, space_.size());
+  std::size_t count = 0;
+  while (count < keys.size() && next_ < end) {
+    // The rest of this row: only the last position changes.
+    const MaskSpace::Position& last = space_.positions_[digits_.size() - 1];
+    const std::size_t from = digits_.back();
+    const std::size_t run = static_cast<std::size_t>(
+        std::min<std::uint64_t>({last.size() - from, keys.size() - count, end - next_}));
+    // Locals only: the stores of key bytes could alias any member or vector.
+    const std::uint64_t row = rowKey_;
+    const std::uint64_t* words = lastWords_ + from;
+    sealing::FoldedKey* out = keys.data() + count;
+    for (std::size_t i = 0; i < run; ++i) {
+      const std::uint64_t key = row ^ words[i];
+      std::memcpy(out[i].data(), &key, sizeof key);  // little-endian, as folded
+    }
+    count += run;
+    next_ += run;
+    digits_.back() = from + run;
+    if (digits_.back() == last.size())
+      Carry();
+  }
+  return count;
+}
+
+// Moves past the last character of the last position: the next row, or the next length.
+void MaskKeys::Carry() {
+  digits_.back() = 0;
+  std::size_t i = digits_.size() - 1;
+  while (i-- > 0) {
+    if (++digits_[i] < space_.positions_[i].size()) {
+      StartRow();
+      return;
+    }
+    digits_[i] = 0;
+  }
+  if (digits_.size() < space_.positions_.size())
+    digits_.push_back(0);
+  StartRow();
+}
+
+void MaskKeys::StartRow() {
+  rowKey_ = 0;
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i + 1 < digits_.size(); ++i) {
+    rowKey_ ^= space_.rotatedWords_[8 * i + offset % 8][digits_[i]];
+    offset += space_.positions_[i][digits_[i]].gbk.size();
+  }
+  lastWords_ = space_.rotatedWords_[8 * (digits_.size() - 1) + offset % 8].data();
+}
+
+}  // namespace vantrel::tool

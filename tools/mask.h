@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sealing/seal.h"
+
+// The passwords a mask describes, for `recover`: ?l a-z, ?u A-Z, ?d 0-9, ?s the printable ASCII
+// symbols and space, ?a all four, ?1 to ?4 the sets given by -1 to -4 (classes and literal
+// characters mixed), ?? a literal ?, and any other character itself. Characters are converted
+// to GBK, as every password is.
+namespace vantrel::tool {
+
+// The sets of ?1 to ?4 as given (UTF-8); nothing where a set was not given.
+using CustomSets = std::array<std::optional<std::string>, 4>;
+
+// Half-open range of candidate numbers.
+struct CandidateRange {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+
+// The index-th of `count` consecutive slices of [0, total) as even as can be: together they cover
+// it, each number once.
+CandidateRange SliceOf(std::uint64_t total, std::uint64_t index, std::uint64_t count);
+
+// Every candidate of a mask, numbered from 0: within one length as a number whose digits are the
+// positions, the last changing fastest; with `increment`, the mask's first position alone first,
+// then its first two, up to the whole mask.
+class MaskSpace {
+ public:
+  // Throws Failure (kUsage) for an empty or malformed mask or set, a ?1 to ?4 whose set was not
+  // given, a character GBK cannot hold, or more than 2^63 candidates. Each position's characters
+  // are distinct, so no candidate comes twice.
+  MaskSpace(std::string_view mask, const CustomSets& sets, bool increment);
+
+  std::uint64_t size() const { return size_; }
+  // Candidate n (below size()) in GBK, as it seals, and in UTF-8, as it prints.
+  std::string Gbk(std::uint64_t n) const;
+  std::string Utf8(std::uint64_t n) const;
+
+ private:
+  friend class MaskKeys;
+  struct Character {
+    std::string gbk;
+    std::string utf8;
+    std::uint64_t word = 0;  // the GBK bytes as a little-endian word
+  };
+  using Position = std::vector<Character>;
+
+  // The length of candidate n and its number among those of that length.
+  std::pair<std::size_t, std::uint64_t> Locate(std::uint64_t n) const;
+  std::vector<std::size_t> Digits(std::uint64_t n) const;
+
+  std::vector<Position> positions_;
+  // Entry 8 p + s: the words of position p's characters rotated left by s bytes, as they fold
+  // onto a key where the position starts s bytes past a multiple of 8.
+  std::vector<std::vector<std::uint64_t>> rotatedWords_;
+  std::size_t shortest_ = 0;
+  std::uint64_t size_ = 0;
+};
+
+// The folded keys of consecutive candidates, from one number on.
+class MaskKeys {
+ public:
+  MaskKeys(const MaskSpace& space, std::uint64_t first);
+
+  // Fills `keys` from the front with the keys of the next candidates, stopping before candidate
+  // `end`; returns how many it wrote.
+  std::size_t Next(std::span<sealing::FoldedKey> keys, std::uint64_t end);
+
+ private:
+  void StartRow();
+  void Carry();
+
+  const MaskSpace& space_;
+  std::uint64_t next_;
+  std::vector<std::size_t> digits_;
+  std::uint64_t rowKey_ = 0;                  // all positions but the last, folded
+  const std::uint64_t* lastWords_ = nullptr;  // the last position's words, rotated into place
+};
+
+}  // namespace vantrel::tool
