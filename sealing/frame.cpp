@@ -38,10 +38,9 @@ std::size_t Fill(std::span<std::uint8_t, kBlockSize> block,
 
 FrameSealer::FrameSealer(std::string_view password,
                          std::optional<std::uint64_t> payloadSize,
-                         unsigned maxThreads,
-                         FrameOutput output)
-    : encipher_(password, des::Direction::kEncipher, maxThreads),
-      output_(output),
+                         FrameOptions options)
+    : encipher_(password, des::Direction::kEncipher, options.maxThreads),
+      output_(options.output),
       payloadSize_(payloadSize) {
   if (payloadSize == 0u) {
     status_ = FrameStatus::kEmpty;
@@ -120,10 +119,9 @@ void FrameSealer::AppendSealed(std::span<std::uint8_t, kBlockSize> block,
 
 FrameUnsealer::FrameUnsealer(std::string_view password,
                              std::optional<std::uint64_t> sealedSize,
-                             unsigned maxThreads,
-                             FrameOutput output)
-    : decipher_(password, des::Direction::kDecipher, maxThreads),
-      output_(output),
+                             FrameOptions options)
+    : decipher_(password, des::Direction::kDecipher, options.maxThreads),
+      output_(options.output),
       sealedSize_(sealedSize) {
   if (sealedSize && (*sealedSize == 0 || *sealedSize % kBlockSize != 0))
     status_ = FrameStatus::kRefused;

@@ -29,6 +29,12 @@ enum class FrameStatus {
 // a buffer used again and again (a stream's).
 enum class FrameOutput { kNewResult, kReusedBuffer };
 
+// How a frame goes about its work: the threads large pieces may take, and its output.
+struct FrameOptions {
+  unsigned maxThreads = kAllCores;
+  FrameOutput output = FrameOutput::kNewResult;
+};
+
 // Seals a payload given in pieces of any size. Keeps the payload bytes of an unfinished block
 // (at most 7) between calls, and wipes them when done.
 class FrameSealer {
@@ -38,8 +44,7 @@ class FrameSealer {
   // first block, which holds the size; firstBlock() gives it once Finish is done.
   FrameSealer(std::string_view password,
               std::optional<std::uint64_t> payloadSize,
-              unsigned maxThreads = kAllCores,
-              FrameOutput output = FrameOutput::kNewResult);
+              FrameOptions options = {});
   ~FrameSealer();
   FrameSealer(const FrameSealer&) = delete;
   FrameSealer& operator=(const FrameSealer&) = delete;
@@ -84,8 +89,7 @@ class FrameUnsealer {
   // length prefix of its first block makes it.
   FrameUnsealer(std::string_view password,
                 std::optional<std::uint64_t> sealedSize,
-                unsigned maxThreads = kAllCores,
-                FrameOutput output = FrameOutput::kNewResult);
+                FrameOptions options = {});
   ~FrameUnsealer();
   FrameUnsealer(const FrameUnsealer&) = delete;
   FrameUnsealer& operator=(const FrameUnsealer&) = delete;
