@@ -38,8 +38,10 @@ std::size_t Fill(std::span<std::uint8_t, kBlockSize> block,
 
 FrameSealer::FrameSealer(std::string_view password,
                          std::optional<std::uint64_t> payloadSize,
-                         unsigned maxThreads)
-    : encipher_(password, des::Direction::kEncipher, maxThreads), payloadSize_(payloadSize) {
+                         FrameOptions options)
+    : encipher_(password, des::Direction::kEncipher, options.maxThreads),
+      output_(options.output),
+      payloadSize_(payloadSize) {
   if (payloadSize == 0u) {
     status_ = FrameStatus::kEmpty;
   } else if (payloadSize > kMaxPayloadSize) {
@@ -82,7 +84,7 @@ FrameStatus FrameSealer::Append(std::span<const std::uint8_t> payload,
     pendingSize_ = 0;
   }
   const std::size_t whole = payload.size() / kBlockSize * kBlockSize;
-  AppendTransformed(out, payload.first(whole), encipher_);
+  AppendTransformed(out, payload.first(whole), encipher_, output_);
   payload = payload.subspan(whole);
   pendingSize_ = Fill(pending_, 0, payload);
   return status_;
@@ -117,8 +119,10 @@ void FrameSealer::AppendSealed(std::span<std::uint8_t, kBlockSize> block,
 
 FrameUnsealer::FrameUnsealer(std::string_view password,
                              std::optional<std::uint64_t> sealedSize,
-                             unsigned maxThreads)
-    : decipher_(password, des::Direction::kDecipher, maxThreads), sealedSize_(sealedSize) {
+                             FrameOptions options)
+    : decipher_(password, des::Direction::kDecipher, options.maxThreads),
+      output_(options.output),
+      sealedSize_(sealedSize) {
   if (sealedSize && (*sealedSize == 0 || *sealedSize % kBlockSize != 0))
     status_ = FrameStatus::kRefused;
 }
@@ -160,7 +164,7 @@ FrameStatus FrameUnsealer::Append(std::span<const std::uint8_t> sealed,
   const std::size_t direct =
       static_cast<std::size_t>(std::min<std::uint64_t>(sealed.size(), payloadLeft_)) / kBlockSize *
       kBlockSize;
-  AppendTransformed(out, sealed.first(direct), decipher_);
+  AppendTransformed(out, sealed.first(direct), decipher_, output_);
   payloadLeft_ -= direct;
   sealed = sealed.subspan(direct);
   for (; sealed.size() >= kBlockSize; sealed = sealed.subspan(kBlockSize))

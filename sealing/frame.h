@@ -24,6 +24,17 @@ enum class FrameStatus {
   kSizeChanged,  // more or fewer bytes than the size announced, or than the first block tells
 };
 
+// Where a frame's output goes, which decides how large pieces are shared among threads: a new
+// result, whose pages the system supplies only as they are first written (seal and unseal), or
+// a buffer used again and again (a stream's).
+enum class FrameOutput { kNewResult, kReusedBuffer };
+
+// How a frame goes about its work: the threads large pieces may take, and its output.
+struct FrameOptions {
+  unsigned maxThreads = kAllCores;
+  FrameOutput output = FrameOutput::kNewResult;
+};
+
 // Seals a payload given in pieces of any size. Keeps the payload bytes of an unfinished block
 // (at most 7) between calls, and wipes them when done.
 class FrameSealer {
@@ -33,7 +44,7 @@ class FrameSealer {
   // first block, which holds the size; firstBlock() gives it once Finish is done.
   FrameSealer(std::string_view password,
               std::optional<std::uint64_t> payloadSize,
-              unsigned maxThreads = kAllCores);
+              FrameOptions options = {});
   ~FrameSealer();
   FrameSealer(const FrameSealer&) = delete;
   FrameSealer& operator=(const FrameSealer&) = delete;
@@ -61,6 +72,7 @@ class FrameSealer {
   void AppendSealed(std::span<std::uint8_t, kBlockSize> block, std::vector<std::uint8_t>& out);
 
   BlockTransformer encipher_;
+  FrameOutput output_;
   std::optional<std::uint64_t> payloadSize_;  // when announced
   std::uint64_t taken_ = 0;
   FrameStatus status_ = FrameStatus::kOk;
@@ -77,7 +89,7 @@ class FrameUnsealer {
   // length prefix of its first block makes it.
   FrameUnsealer(std::string_view password,
                 std::optional<std::uint64_t> sealedSize,
-                unsigned maxThreads = kAllCores);
+                FrameOptions options = {});
   ~FrameUnsealer();
   FrameUnsealer(const FrameUnsealer&) = delete;
   FrameUnsealer& operator=(const FrameUnsealer&) = delete;
@@ -106,6 +118,7 @@ class FrameUnsealer {
                     std::vector<std::uint8_t>& out);
 
   BlockTransformer decipher_;
+  FrameOutput output_;
   std::optional<std::uint64_t> sealedSize_;  // when announced, or once the first block tells
   std::uint64_t taken_ = 0;
   std::uint64_t payloadSize_ = 0;
