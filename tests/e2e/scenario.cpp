@@ -61,7 +61,8 @@ testing::AssertionResult IsPasswordPrompt(HWND prompt,
 Bytes SealedAs(const Bytes& data, std::wstring_view password) {
   const Bytes gbk = Gbk(password);
   return sealing::seal(data,
-                       std::string_view(reinterpret_cast<const char*>(gbk.data()), gbk.size()), 1);
+                       std::string_view(reinterpret_cast<const char*>(gbk.data()), gbk.size()),
+                       sealing::kAlgorithmDes);
 }
 
 std::vector<int> BenchSizesInMiB(std::string_view fallback) {

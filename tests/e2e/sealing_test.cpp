@@ -20,7 +20,8 @@ const std::wstring kIncomplete = Wide("当前内容不是完整的密文");
 
 Bytes Seal(const Bytes& data, const Bytes& password) {
   return sealing::seal(
-      data, std::string_view(reinterpret_cast<const char*>(password.data()), password.size()), 1);
+      data, std::string_view(reinterpret_cast<const char*>(password.data()), password.size()),
+      sealing::kAlgorithmDes);
 }
 
 std::wstring FromGbk(const Bytes& bytes) {
