@@ -185,18 +185,18 @@ std::vector<std::size_t> MaskSpace::Digits(std::uint64_t n) const {
 }
 
 std::string MaskSpace::Gbk(std::uint64_t n) const {
-  std::string text;
-  const std::vector<std::size_t> digits = Digits(n);
-  for (std::size_t i = 0; i < digits.size(); ++i)
-    text += positions_[i][digits[i]].gbk;
-  return text;
+  return Spelled(n, &Character::gbk);
 }
 
 std::string MaskSpace::Utf8(std::uint64_t n) const {
+  return Spelled(n, &Character::utf8);
+}
+
+std::string MaskSpace::Spelled(std::uint64_t n, std::string Character::*form) const {
   std::string text;
   const std::vector<std::size_t> digits = Digits(n);
   for (std::size_t i = 0; i < digits.size(); ++i)
-    text += positions_[i][digits[i]].utf8;
+    text += positions_[i][digits[i]].*form;
   return text;
 }
 

@@ -57,6 +57,8 @@ class MaskSpace {
   // The length of candidate n and its number among those of that length.
   std::pair<std::size_t, std::uint64_t> Locate(std::uint64_t n) const;
   std::vector<std::size_t> Digits(std::uint64_t n) const;
+  // Candidate n in one of the forms a character has.
+  std::string Spelled(std::uint64_t n, std::string Character::*form) const;
 
   std::vector<Position> positions_;
   // Entry 8 p + s: the words of position p's characters rotated left by s bytes, as they fold
