@@ -111,7 +111,8 @@ class MaskReader {
   }
 
   void ReadCustom(int index, std::vector<std::string>& item) const {
-    const std::string name = "?" + std::to_string(index + 1);
+    std::string name = "?";
+    name += std::to_string(index + 1);
     if (custom_ == nullptr)
       Refuse("字符集里不能再用 " + name);
     const std::optional<std::string>& set = (*custom_)[static_cast<std::size_t>(index)];
