@@ -61,7 +61,8 @@ complete_words() {
   fail "completion of 'seal --password-' gives $(complete_words vantrel-seal seal --password-)"
 for option in $options; do
   case $option in --version) continue ;; esac
-  complete_words vantrel-seal seal - | grep -q -x -e "$option" || fail "completion does not offer $option"
+  { complete_words vantrel-seal seal -; complete_words vantrel-seal recover -; } |
+    grep -q -x -e "$option" || fail "completion does not offer $option"
 done
 echo "deb: the bash completion completes commands and every option"
 
