@@ -59,10 +59,10 @@ complete_words() {
 [ "$(complete_words vantrel-seal un)" = unseal ] || fail "completion of 'un' gives $(complete_words vantrel-seal un)"
 [ "$(complete_words vantrel-seal seal --password-)" = $'--password-env\n--password-file' ] ||
   fail "completion of 'seal --password-' gives $(complete_words vantrel-seal seal --password-)"
+offered=$(complete_words vantrel-seal seal -; complete_words vantrel-seal recover -)
 for option in $options; do
   case $option in --version) continue ;; esac
-  { complete_words vantrel-seal seal -; complete_words vantrel-seal recover -; } |
-    grep -q -x -e "$option" || fail "completion does not offer $option"
+  grep -q -x -e "$option" <<<"$offered" || fail "completion does not offer $option"
 done
 echo "deb: the bash completion completes commands and every option"
 
