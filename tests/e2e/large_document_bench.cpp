@@ -4,6 +4,7 @@
 // Encrypt leaves the sealed text in the box, so it is set against that text; its ratio to the
 // plain document is printed beside. Sizes: VANTREL_BENCH_MIB, a comma-separated list of MiB.
 #include <windows.h>
+#include <usp10.h>
 
 #include <algorithm>
 #include <chrono>
@@ -72,20 +73,30 @@ struct ControlRun {
   double replacedSeconds = 0;   // WM_SETTEXT of the next text over the first, if one was given
 };
 
+// What a run changes from the editor's control, to measure other ways of laying out the text.
+struct ControlVariant {
+  DWORD extraStyle = 0;                     // ES_AUTOHSCROLL: lines do not wrap
+  EDITWORDBREAKPROCW breakProc = nullptr;  // where a wrapped line may break
+};
+
 // WM_SETTEXT of `text` into a fresh edit control set up as the editor's: the same class,
 // styles, extended style, font, length limit and outer size, in a shown window. Then, if
 // given, WM_SETTEXT of `next` over it, which also pays for dropping the layout of `text`.
 ControlRun EditControlAlone(const std::wstring& text,
                             SIZE size,
-                            const std::wstring* next = nullptr) {
+                            const std::wstring* next = nullptr,
+                            ControlVariant variant = {}) {
   const EditorActivationContext context;
   HWND frame = CreateWindowExW(0, L"STATIC", L"baseline", WS_OVERLAPPEDWINDOW, 0, 0, size.cx,
                                size.cy, nullptr, nullptr, nullptr, nullptr);
   HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | ES_LEFT |
-                                  ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
+                                  ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
+                                  variant.extraStyle,
                               0, 0, size.cx, size.cy, frame, nullptr, nullptr, nullptr);
   EXPECT_TRUE(frame && edit) << "cannot create the baseline edit control";
+  if (variant.breakProc != nullptr)
+    SendMessageW(edit, EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(variant.breakProc));
   SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
   SendMessageW(edit, EM_LIMITTEXT, 0, 0);
   ShowWindow(frame, SW_SHOWNOACTIVATE);
@@ -242,6 +253,71 @@ TEST_P(LargeDocument, CommandsAgainstTheEditControlAlone) {
       encrypt.reading, decrypt.total, decrypt.total / sealedControl.replacedSeconds,
       decrypt.total / plainControl, decrypt.reading, Median(save), Median(save) / plainControl,
       List(save).c_str(), memory->peakWorkingSet, memory->peakWorkingSet / mib);
+}
+
+// Lets a wrapped line break only every eighth character, so wrapping tries about one break a
+// line where sealed text offers one at almost every character.
+int CALLBACK BreakEveryEighth(LPWSTR, int index, int count, int action) {
+  switch (action) {
+    case WB_LEFT:
+      return index > 0 ? (index - 1) / 8 * 8 : 0;
+    case WB_RIGHT:
+      return std::min(index + 1, count);
+    default:
+      return FALSE;
+  }
+}
+
+// About as many characters of sealed text as one line of the editor's box holds.
+constexpr int kSealedLineLength = 50;
+
+// The least any wrapping of `text` costs Wine's layout: one analysis of each piece of
+// `lineLength` characters, with the edit control's flags and font, as if every line were laid
+// out once and no break were tried.
+double OneLayoutPass(const std::wstring& text, int lineLength) {
+  HDC dc = GetDC(nullptr);
+  const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SCRIPT_TABDEF tabs{};
+  tabs.iScale = metrics.tmAveCharWidth;
+  const auto start = Clock::now();
+  for (std::size_t at = 0; at < text.size(); at += static_cast<std::size_t>(lineLength)) {
+    const int length =
+        static_cast<int>(std::min(static_cast<std::size_t>(lineLength), text.size() - at));
+    SCRIPT_STRING_ANALYSIS analysis = nullptr;
+    if (SUCCEEDED(ScriptStringAnalyse(dc, text.data() + at, length, 2 * length + 16, -1,
+                                      SSA_LINK | SSA_FALLBACK | SSA_GLYPHS | SSA_TAB, -1, nullptr,
+                                      nullptr, nullptr, &tabs, nullptr, &analysis)))
+      ScriptStringFree(&analysis);
+  }
+  const double seconds = SecondsSince(start);
+  SelectObject(dc, oldFont);
+  ReleaseDC(nullptr, dc);
+  return seconds;
+}
+
+// What wrapping costs the control with sealed text: the same text wrapped as the editor wraps
+// it, wrapped with fewer breaks to try, and not wrapped at all, against the document.
+TEST_P(LargeDocument, SealedTextLayoutRoutes) {
+  const std::wstring text = MixedLines(static_cast<std::size_t>(GetParam()) << 20);
+  const std::wstring sealedText =
+      vantrel::DecodeGbk(SealedAs(Gbk(text), Wide("大文档 bench-7")));
+  const SIZE editSize = OuterSize(editor().editBox());
+  const double plain = EditControlAlone(text, editSize).seconds;
+  const double wrapped = EditControlAlone(sealedText, editSize).seconds;
+  const double fewerBreaks =
+      EditControlAlone(sealedText, editSize, nullptr, {.breakProc = BreakEveryEighth}).seconds;
+  const double unwrapped =
+      EditControlAlone(sealedText, editSize, nullptr, {.extraStyle = ES_AUTOHSCROLL}).seconds;
+  const double onePass = OneLayoutPass(sealedText, kSealedLineLength);
+  std::printf(
+      "[ bench ] %d MiB, the control alone (%ld x %ld): document %.2f s; sealed text wrapped "
+      "%.2f s (%.1fx), wrapped with a break every 8 characters %.2f s (%.1fx), not wrapped "
+      "%.2f s (%.1fx); one layout pass over it in pieces of %d characters %.2f s (%.1fx)\n",
+      GetParam(), editSize.cx, editSize.cy, plain, wrapped, wrapped / plain, fewerBreaks,
+      fewerBreaks / plain, unwrapped, unwrapped / plain, kSealedLineLength, onePass,
+      onePass / plain);
 }
 
 std::string SizeName(const testing::TestParamInfo<int>& size) {
