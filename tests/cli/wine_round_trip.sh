@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vantrel-seal.exe under Wine: opens committed vectors (a Chinese password given as UTF-8
-# included), seals to their exact bytes, round-trips through pipes, and leaves no file behind
-# after a refusal. Usage: wine_round_trip.sh TOOL.exe DATA_DIR
+# included), seals to their exact bytes, round-trips through pipes, leaves no file behind after
+# a refusal, and recovers a forgotten password from a small mask. Usage: wine_round_trip.sh
+# TOOL.exe DATA_DIR
 set -euo pipefail
 tool=$1
 data=$2
@@ -50,4 +51,15 @@ status=0
 run seal --password-file pw.txt -o out.txt random.bin 2>err.txt || status=$?
 [ "$status" -eq 2 ] || fail "existing output without -f gave status $status"
 cmp -s out.txt "$data/chinese_crlf.payload" || fail "existing output was changed"
+# recover: a Chinese literal and a digit, on both threads; then a mask without the password.
+printf '备忘：周五交稿\n' >note.txt
+printf '密7' >forgotten.txt
+run seal --password-file forgotten.txt -o note.sealed note.txt || fail "seal for recover"
+found=$(run recover --mask '?1?d' -1 '密码' --threads 2 --quiet note.sealed) \
+  || fail "recover did not find the password"
+[ "$found" = '密7' ] || fail "recover printed '$found'"
+status=0
+run recover --mask '?d?d' --quiet note.sealed >none.txt 2>err.txt || status=$?
+[ "$status" -eq 1 ] || fail "a mask without the password gave status $status"
+[ ! -s none.txt ] || fail "recover printed a password it did not find"
 echo "ok"
