@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix
   wine wine64 fonts-wine xvfb xauth x11-utils imagemagick fonts-wqy-microhei locales
   git python3 nsis dpkg-dev file lintian man-db bash-completion unzip xdotool xclip
-  desktop-file-utils procps python3-fonttools
+  desktop-file-utils procps python3-fonttools parallel
 )
 
 sudo=""
