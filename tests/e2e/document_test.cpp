@@ -15,7 +15,6 @@ using vantrel::kCmdNew;
 using vantrel::kCmdOpen;
 using vantrel::kCmdSave;
 
-const std::wstring kMessageTitle = Wide("信息：");
 const std::wstring kOpenFailed = Wide("无法打开文件：");
 const std::wstring kSaveFailed = Wide("无法保存文件：");
 

@@ -16,7 +16,6 @@ namespace {
 using vantrel::kCmdSave;
 
 constexpr std::chrono::seconds kBigStep{60};
-const std::wstring kMessageTitle = Wide("信息：");
 const std::wstring kOpenFailed = Wide("无法打开文件：");
 const std::wstring kSaveFailed = Wide("无法保存文件：");
 const std::wstring kLossyWarning = Wide("当前内容中有 ");

@@ -16,7 +16,6 @@ const std::wstring kSealedFileWarning = Wide("中保存的是加密后的密文"
 const std::wstring kEmptyPassword = Wide("没有设置有效的密码");
 const std::wstring kCharactersLost = Wide("当前内容中有 ");
 const std::wstring kIncomplete = Wide("当前内容不是完整的密文");
-const std::wstring kMessageTitle = Wide("信息：");
 
 class Safety : public EditorTest {
  protected:

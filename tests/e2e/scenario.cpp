@@ -9,7 +9,6 @@ namespace e2e {
 namespace {
 
 const std::wstring kSaveQuestion = Wide("文件内容已被修改，是否保存？");
-const std::wstring kMessageTitle = Wide("信息：");
 
 testing::AssertionResult Failure(std::string_view what) {
   return testing::AssertionFailure() << what;

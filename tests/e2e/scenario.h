@@ -14,6 +14,9 @@
 
 namespace e2e {
 
+// The caption of every message box the editor shows.
+inline const std::wstring kMessageTitle = Wide("信息：");
+
 // The password prompts of Encrypt and Decrypt: title and label.
 inline const std::wstring kEncryptTitle = Wide("输入加密密码");
 inline const std::wstring kEncryptLabel = Wide("请输入加密密码：");

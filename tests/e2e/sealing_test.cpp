@@ -14,7 +14,6 @@ using vantrel::kCmdDecrypt;
 using vantrel::kCmdEncrypt;
 using vantrel::kCmdNew;
 
-const std::wstring kMessageTitle = Wide("信息：");
 const std::wstring kDecryptFailed = Wide("解密失败");
 const std::wstring kIncomplete = Wide("当前内容不是完整的密文");
 
