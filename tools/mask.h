@@ -12,7 +12,7 @@
 #include "sealing/seal.h"
 
 // The passwords a mask describes, for `recover`: ?l a-z, ?u A-Z, ?d 0-9, ?s the printable ASCII
-// symbols and space, ?a all four, ?1 to ?4 the sets given by -1 to -4 (classes and literal
+// symbols and space, ?a all four, ?h the 3,755 level-1 GB2312 hanzi (two GBK bytes each), ?1 to ?4 the sets given by -1 to -4 (classes and literal
 // characters mixed), ?? a literal ?, and any other character itself. Characters are converted
 // to GBK, as every password is.
 namespace vantrel::tool {
