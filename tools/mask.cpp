@@ -252,8 +252,13 @@ MaskKeys::MaskKeys(const MaskSpace& space, std::uint64_t first) : space_(space),
   }
 }
 
+std::unique_ptr<KeyStream> MaskSpace::KeysFrom(std::uint64_t first) const {
+  return std::make_unique<MaskKeys>(*this, first);
+}
+
 std::size_t MaskKeys::Next(std::span<sealing::FoldedKey> keys, std::uint64_t end) {
   end = std::min(end, space_.size());
+  batchFirst_ = next_;
   std::size_t count = 0;
   while (count < keys.size() && next_ < end) {
     // The rest of this row: only the last position changes.
