@@ -186,10 +186,7 @@ void Report(StreamStatus status,
 
 void Execute(const Options& options) {
   if (options.mode == Mode::kRecover) {
-    if (!Recover(options.recover, options.input)) {
-      throw Failure(ExitStatus::kRefused,
-                    "没有找到能打开" + DisplayName(options.input, false) + "的密码");
-    }
+    Recover(options.recover, options.input);
     return;
   }
   CheckDestination(options);

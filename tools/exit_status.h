@@ -11,6 +11,9 @@ enum class ExitStatus : int {
   kUsage = 2,
   kIoError = 3,
   kEmptyInput = 4,
+  // recover with a session: stopped by a request, after saving where it got to (128 + the signal)
+  kInterrupted = 130,
+  kTerminated = 143,
 };
 
 // Ends the run with `status` and the one-line message `what()`.

@@ -23,6 +23,41 @@ constexpr std::string_view kSymbols = " !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
   throw Failure(ExitStatus::kUsage, message);
 }
 
+// The CJK unified ideographs U+4E00..U+9FA5, every one of which GBK encodes in two bytes.
+constexpr char32_t kFirstIdeograph = 0x4E00;
+constexpr char32_t kLastIdeograph = 0x9FA5;
+
+std::string Utf8Of(char32_t c) {  // three bytes: c is in U+0800..U+FFFF
+  return {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+          static_cast<char>(0x80 | (c & 0x3F))};
+}
+
+// The level-1 hanzi of GB2312 (GBK rows 0xB0..0xD7, second byte 0xA1..0xFE, the row 0xD7 ending
+// at 0xF9) in UTF-8, in the order of their GBK codes: found by converting every ideograph to GBK
+// with the conversion passwords use, so the two always agree.
+std::vector<std::string> LevelOneHanzi() {
+  std::string all;
+  for (char32_t c = kFirstIdeograph; c <= kLastIdeograph; ++c)
+    all += Utf8Of(c);
+  const std::optional<sealing::SecretBytes> gbk =
+      Utf8ToGbk({reinterpret_cast<const std::uint8_t*>(all.data()), all.size()});
+  constexpr std::size_t kCount = kLastIdeograph - kFirstIdeograph + 1;
+  if (!gbk || gbk->bytes().size() != 2 * kCount)
+    throw Failure(ExitStatus::kIoError, "系统的 GBK 转换不完整，无法列出 ?h 的汉字");
+  std::vector<std::pair<unsigned, char32_t>> byCode;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const unsigned code = gbk->bytes()[2 * i] << 8 | gbk->bytes()[2 * i + 1];
+    if (code >> 8 >= 0xB0 && code >> 8 <= 0xD7 && (code & 0xFF) >= 0xA1 && (code & 0xFF) <= 0xFE &&
+        code < 0xD7FA)
+      byCode.emplace_back(code, kFirstIdeograph + static_cast<char32_t>(i));
+  }
+  std::sort(byCode.begin(), byCode.end());
+  std::vector<std::string> hanzi;
+  for (const auto& [code, c] : byCode)
+    hanzi.push_back(Utf8Of(c));
+  return hanzi;
+}
+
 std::uint64_t LittleEndianWord(std::string_view bytes) {
   std::uint64_t word = 0;
   for (std::size_t i = bytes.size(); i-- > 0;)
@@ -56,7 +91,7 @@ class MaskReader {
   }
 
  private:
-  std::size_t ReadItem(std::size_t at, std::vector<std::string>& item) const {
+  std::size_t ReadItem(std::size_t at, std::vector<std::string>& item) {
     if (text_[at] != '?')
       return ReadLiteral(at, item);
     if (at + 1 == text_.size())
@@ -85,6 +120,11 @@ class MaskReader {
         addAll(kDigits);
         addAll(kSymbols);
         break;
+      case 'h':
+        if (hanzi_.empty())
+          hanzi_ = LevelOneHanzi();
+        item.insert(item.end(), hanzi_.begin(), hanzi_.end());
+        break;
       case '?':
         item.emplace_back("?");
         break;
@@ -110,7 +150,7 @@ class MaskReader {
     return at + length;
   }
 
-  void ReadCustom(int index, std::vector<std::string>& item) const {
+  void ReadCustom(int index, std::vector<std::string>& item) {
     std::string name = "?";
     name += std::to_string(index + 1);
     if (custom_ == nullptr)
@@ -118,13 +158,17 @@ class MaskReader {
     const std::optional<std::string>& set = (*custom_)[static_cast<std::size_t>(index)];
     if (!set)
       Refuse("掩码用了 " + name + "，但没有给出 -" + std::to_string(index + 1));
-    MaskReader(*set, nullptr).ForEachItem([&](const std::vector<std::string>& inner) {
-      item.insert(item.end(), inner.begin(), inner.end());
+    MaskReader inner(*set, nullptr);
+    inner.hanzi_ = std::move(hanzi_);
+    inner.ForEachItem([&](const std::vector<std::string>& characters) {
+      item.insert(item.end(), characters.begin(), characters.end());
     });
+    hanzi_ = std::move(inner.hanzi_);
   }
 
   std::string_view text_;
   const CustomSets* custom_;
+  std::vector<std::string> hanzi_;  // ?h's characters, once a mask or set uses them
 };
 
 MaskSpace::MaskSpace(std::string_view mask, const CustomSets& sets, bool increment) {
@@ -208,8 +252,13 @@ MaskKeys::MaskKeys(const MaskSpace& space, std::uint64_t first) : space_(space),
   }
 }
 
+std::unique_ptr<KeyStream> MaskSpace::KeysFrom(std::uint64_t first) const {
+  return std::make_unique<MaskKeys>(*this, first);
+}
+
 std::size_t MaskKeys::Next(std::span<sealing::FoldedKey> keys, std::uint64_t end) {
   end = std::min(end, space_.size());
+  batchFirst_ = next_;
   std::size_t count = 0;
   while (count < keys.size() && next_ < end) {
     // The rest of this row: only the last position changes.

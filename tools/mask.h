@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "sealing/seal.h"
+#include "tools/candidates.h"
 
 // The passwords a mask describes, for `recover`: ?l a-z, ?u A-Z, ?d 0-9, ?s the printable ASCII
-// symbols and space, ?a all four, ?1 to ?4 the sets given by -1 to -4 (classes and literal
+// symbols and space, ?a all four, ?h the 3,755 level-1 GB2312 hanzi (two GBK bytes each), ?1 to ?4 the sets given by -1 to -4 (classes and literal
 // characters mixed), ?? a literal ?, and any other character itself. Characters are converted
 // to GBK, as every password is.
 namespace vantrel::tool {
@@ -33,17 +34,17 @@ CandidateRange SliceOf(std::uint64_t total, std::uint64_t index, std::uint64_t c
 // Every candidate of a mask, numbered from 0: within one length as a number whose digits are the
 // positions, the last changing fastest; with `increment`, the mask's first position alone first,
 // then its first two, up to the whole mask.
-class MaskSpace {
+class MaskSpace final : public Candidates {
  public:
   // Throws Failure (kUsage) for an empty or malformed mask or set, a ?1 to ?4 whose set was not
   // given, a character GBK cannot hold, or more than 2^63 candidates. Each position's characters
   // are distinct, so no candidate comes twice.
   MaskSpace(std::string_view mask, const CustomSets& sets, bool increment);
 
-  std::uint64_t size() const { return size_; }
-  // Candidate n (below size()) in GBK, as it seals, and in UTF-8, as it prints.
-  std::string Gbk(std::uint64_t n) const;
-  std::string Utf8(std::uint64_t n) const;
+  std::uint64_t size() const override { return size_; }
+  std::string Gbk(std::uint64_t n) const override;
+  std::string Utf8(std::uint64_t n) const override;
+  std::unique_ptr<KeyStream> KeysFrom(std::uint64_t first) const override;
 
  private:
   friend class MaskKeys;
@@ -68,14 +69,14 @@ class MaskSpace {
   std::uint64_t size_ = 0;
 };
 
-// The folded keys of consecutive candidates, from one number on.
-class MaskKeys {
+// The folded keys of a mask's consecutive candidates, from one number on: one key each.
+class MaskKeys final : public KeyStream {
  public:
   MaskKeys(const MaskSpace& space, std::uint64_t first);
 
-  // Fills `keys` from the front with the keys of the next candidates, stopping before candidate
-  // `end`; returns how many it wrote.
-  std::size_t Next(std::span<sealing::FoldedKey> keys, std::uint64_t end);
+  std::size_t Next(std::span<sealing::FoldedKey> keys, std::uint64_t end) override;
+  std::uint64_t NumberOf(std::size_t i) const override { return batchFirst_ + i; }
+  std::uint64_t position() const override { return next_; }
 
  private:
   void StartRow();
@@ -83,6 +84,7 @@ class MaskKeys {
 
   const MaskSpace& space_;
   std::uint64_t next_;
+  std::uint64_t batchFirst_ = 0;  // the candidate of the last Next's first key
   std::vector<std::size_t> digits_;
   std::uint64_t rowKey_ = 0;                  // all positions but the last, folded
   const std::uint64_t* lastWords_ = nullptr;  // the last position's words, rotated into place
