@@ -62,4 +62,19 @@ status=0
 run recover --mask '?d?d' --quiet note.sealed >none.txt 2>err.txt || status=$?
 [ "$status" -eq 1 ] || fail "a mask without the password gave status $status"
 [ ! -s none.txt ] || fail "recover printed a password it did not find"
+
+# A word list with the Chinese word, a session kept in the user's local application data while
+# the search runs and removed when it ends, and a session that does not exist.
+printf 'alpha\r\n密7\r\n' >words.txt
+found=$(run recover --wordlist words.txt --quiet note.sealed) || fail "the word list did not find it"
+[ "$found" = '密7' ] || fail "the word list printed '$found'"
+sessions="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/vantrel-seal"
+found=$(run recover --mask '?1?d' -1 '密码' --session wine-test --quiet note.sealed) ||
+  fail "recover with a session did not find the password"
+[ "$found" = '密7' ] || fail "recover with a session printed '$found'"
+[ -d "$sessions" ] || fail "no session folder in $sessions"
+[ ! -e "$sessions/wine-test.session" ] || fail "the finished session was not removed"
+status=0
+run recover --restore no-such-session >/dev/null 2>err.txt || status=$?
+[ "$status" -eq 2 ] || fail "restoring a missing session gave status $status"
 echo "ok"
