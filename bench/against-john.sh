@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The key search against the public anchor for DES key search on a CPU: the bitsliced DES of
+# John the Ripper 1.9.0, built from Debian's source package for the widest vector this CPU has,
+# measured in turns with build/native/bench/recover_bench in the same run.
+#
+# John's figure is its traditional-crypt benchmark ("Many salts"), 25 DES encryptions a
+# candidate, so DES/s = c/s x 25; one process for one core, two at once for two cores. Ours is
+# recover_bench's widest path, one core and all cores.
+# Usage: bench/against-john.sh [ROUNDS]   (default 3; about 40 s a round). Needs the network to
+# deb.debian.org, for the source package only; it is built under build/john.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+rounds=${1:-3}
+
+cmake --preset native >/dev/null
+cmake --build build/native -j2 --target recover_bench >/dev/null
+
+john=$root/build/john
+pool=http://deb.debian.org/debian/pool/main/j/john
+mkdir -p "$john"
+if [ ! -x "$john/john-1.9.0/run/john" ]; then
+  (
+    cd "$john"
+    curl -sSf -O "$pool/john_1.9.0-2.dsc"
+    curl -sSf -O "$pool/john_1.9.0.orig.tar.xz"
+    # The source package's own checksum, from its description.
+    want=$(awk '/^Checksums-Sha256:/{f=1;next} f&&/orig.tar.xz/{print $1; exit}' john_1.9.0-2.dsc)
+    echo "$want  john_1.9.0.orig.tar.xz" | sha256sum -c --quiet
+    tar xf john_1.9.0.orig.tar.xz
+    flags=$(grep -m1 '^flags' /proc/cpuinfo)
+    target=linux-x86-64
+    if [[ $flags == *avx512f* ]]; then target=linux-x86-64-avx512
+    elif [[ $flags == *avx2* ]]; then target=linux-x86-64-avx2
+    fi
+    make -s -C john-1.9.0/src clean "$target" >build.log 2>&1
+  )
+fi
+run=$john/john-1.9.0/run
+
+# DES a second of one John process: its "Many salts" c/s times 25.
+john_rate() {
+  "$run/john" --test=3 --format=descrypt 2>/dev/null |
+    awk '/Many salts/ { v = $3; sub(/K$/, "", v); print v * 1000 * 25 }'
+}
+
+for round in $(seq "$rounds"); do
+  one=$(john_rate)
+  two=$( { john_rate & john_rate & wait; } | awk '{ s += $1 } END { print s }')
+  read -r path ours oursAll < <(build/native/bench/recover_bench 2>/dev/null | awk '
+    / all cores / && $1 != "mask" { path = $1; all = $4 }
+    $2 ~ /^[0-9.]+$/ && $3 == "M" { rate[$1] = $2 }
+    END { print path, rate[path], all }')
+  line=$(awk -v r="$round" -v p="$path" -v o="$ours" -v oa="$oursAll" -v j="$one" -v ja="$two" 'BEGIN {
+    printf "round %d: ours (%s) %.0f M keys/s one core, %.0f M all; John %.0f M DES/s one core, %.0f M two; ratio %.2fx one core, %.2fx all\n",
+      r, p, o, oa, j / 1e6, ja / 1e6, o * 1e6 / j, oa * 1e6 / ja }')
+  echo "$line"
+done
+echo "goal: at least 1.1x on one core and on all"
