@@ -46,7 +46,8 @@ std::vector<std::string> LevelOneHanzi() {
     throw Failure(ExitStatus::kIoError, "系统的 GBK 转换不完整，无法列出 ?h 的汉字");
   std::vector<std::pair<unsigned, char32_t>> byCode;
   for (std::size_t i = 0; i < kCount; ++i) {
-    const unsigned code = gbk->bytes()[2 * i] << 8 | gbk->bytes()[2 * i + 1];
+    const unsigned code =
+        static_cast<unsigned>(gbk->bytes()[2 * i]) << 8 | gbk->bytes()[2 * i + 1];
     if (code >> 8 >= 0xB0 && code >> 8 <= 0xD7 && (code & 0xFF) >= 0xA1 && (code & 0xFF) <= 0xFE &&
         code < 0xD7FA)
       byCode.emplace_back(code, kFirstIdeograph + static_cast<char32_t>(i));
