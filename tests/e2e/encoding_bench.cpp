@@ -2,10 +2,7 @@
 // same text as a GBK note in the same run. Sizes: VANTREL_BENCH_MIB (default 16), a
 // comma-separated list of MiB of the GBK document; VANTREL_BENCH_REPEAT runs of each (default
 // 3), taken in turns.
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,11 +16,6 @@ using vantrel::TextEncoding;
 using vantrel::test::EncodedText;
 
 constexpr std::chrono::minutes kLongStep{10};
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 struct Timings {
   std::vector<double> open;
@@ -68,14 +60,10 @@ TEST_P(EncodedDocument, OpenAndSaveAgainstTheSameTextInGbk) {
   }
 }
 
-std::string SizeName(const testing::TestParamInfo<int>& size) {
-  return std::to_string(size.param) + "MiB";
-}
-
 INSTANTIATE_TEST_SUITE_P(Sizes,
                          EncodedDocument,
                          testing::ValuesIn(BenchSizesInMiB("16")),
-                         SizeName);
+                         BenchSizeName);
 
 }  // namespace
 }  // namespace e2e

@@ -117,11 +117,6 @@ ControlRun EditControlAlone(const std::wstring& text,
   return run;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 std::string List(const std::vector<double>& values) {
   std::string list;
   for (const double value : values) {
@@ -320,14 +315,10 @@ TEST_P(LargeDocument, SealedTextLayoutRoutes) {
       onePass / plain);
 }
 
-std::string SizeName(const testing::TestParamInfo<int>& size) {
-  return std::to_string(size.param) + "MiB";
-}
-
 INSTANTIATE_TEST_SUITE_P(Sizes,
                          LargeDocument,
                          testing::ValuesIn(BenchSizesInMiB("1,4,16")),
-                         SizeName);
+                         BenchSizeName);
 
 }  // namespace
 }  // namespace e2e

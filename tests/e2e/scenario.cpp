@@ -1,5 +1,6 @@
 #include "tests/e2e/scenario.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -77,6 +78,15 @@ std::vector<int> BenchSizesInMiB(std::string_view fallback) {
 int BenchRepetitions() {
   const char* value = std::getenv("VANTREL_BENCH_REPEAT");
   return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 3;
+}
+
+std::string BenchSizeName(const testing::TestParamInfo<int>& size) {
+  return std::to_string(size.param) + "MiB";
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 testing::AssertionResult SameText(const std::optional<std::wstring>& shown,

@@ -44,6 +44,10 @@ std::wstring MixedLines(std::size_t minBytes);
 std::vector<int> BenchSizesInMiB(std::string_view fallback);
 // How many runs a benchmark takes of each repeatable step: VANTREL_BENCH_REPEAT, default 3.
 int BenchRepetitions();
+// The name of a benchmark case of one size, as "16MiB".
+std::string BenchSizeName(const testing::TestParamInfo<int>& size);
+// The median of a benchmark's runs; 0 when there are none.
+double Median(std::vector<double> values);
 
 // Whether `prompt` is the password prompt with this title and label; names what it shows if not.
 testing::AssertionResult IsPasswordPrompt(HWND prompt,
