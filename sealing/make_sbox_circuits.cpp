@@ -5,11 +5,10 @@
 //
 // Two circuits per S-box: one of two-input gates (And, Or, Xor, AndNot) for machines without
 // three-input logic, one of three-input lookups (Lut<imm>) for machines that have it. Both come
-// from the same search: each output is taken apart by Shannon expansion on one input at a time
-// (f = x ? f1 : f0, or f = f0 ^ (x & (f0 ^ f1)) and its mirror), choosing at every step the
-// input and form that add the fewest new gates to those already built for this S-box; complements
-// cost nothing inside a circuit, since each gate can take either polarity of its inputs. Every
-// circuit is evaluated on all 64 inputs and compared with its table before anything is written.
+// from the same search (SelectorSearch below), run for each order of the four outputs, the
+// smallest kept; complements cost nothing inside a circuit, since each gate can take either
+// polarity of its inputs. Every circuit is evaluated on all 64 inputs and compared with its
+// table before anything is written.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -17,12 +16,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <numeric>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "sealing/des_tables.h"
@@ -41,31 +37,6 @@ Table InputTable(int i) {
       t |= Table{1} << n;
   }
   return t;
-}
-
-// The inputs n where input i is 0 (its bit in n, 1 << (5 - i), is clear).
-constexpr Table kClearMasks[kInputs] = {0x00000000FFFFFFFF, 0x0000FFFF0000FFFF, 0x00FF00FF00FF00FF,
-                                        0x0F0F0F0F0F0F0F0F, 0x3333333333333333, 0x5555555555555555};
-
-// f with input i held at `value`; the result no longer depends on input i.
-Table Cofactor(Table f, int i, bool value) {
-  const Table clear = kClearMasks[i];
-  const int shift = 1 << (kInputs - 1 - i);
-  if (value) {
-    const Table t = f & ~clear;
-    return t | t >> shift;
-  }
-  const Table t = f & clear;
-  return t | t << shift;
-}
-
-unsigned Support(Table f) {
-  unsigned s = 0;
-  for (int i = 0; i < kInputs; ++i) {
-    if (((f >> (1 << (kInputs - 1 - i))) ^ f) & kClearMasks[i])
-      s |= 1u << i;
-  }
-  return s;
 }
 
 // A function and its complement are one node: either is free at a gate's input.
@@ -98,181 +69,178 @@ struct Gate {
   std::vector<Table> operands;
 };
 
-// One S-box circuit under construction: the nodes built so far, and a search for the cheapest
-// way to add a function to them.
-class Builder {
+// Circuits by a selector search, in which a target need only be right on the inputs its mask
+// holds. A target is taken from a node already built if one agrees with it there, or made by one
+// gate of built nodes if that can be done. Otherwise it is split on an input x into the halves
+// where x is 0 and 1: one half is made alone, then the other, and a join makes the target from
+// the two. Three-input lookups join any way the two halves allow (one gate); two-input gates
+// join as g ^ (x & h), h being what must be XORed onto the first half's node (two gates). Near
+// the top every input, order and join is tried and the cheapest kept.
+class SelectorSearch {
  public:
-  explicit Builder(Model model) : model_(model) {
+  explicit SelectorSearch(Model model)
+      : width_(model == Model::kLut3 ? 3 : 2), trialDepth_(model == Model::kLut3 ? 2 : 3) {
     for (int i = 0; i < kInputs; ++i)
-      built_.insert(Canonical(InputTable(i)));
+      nodes_.push_back(InputTable(i));
   }
 
-  // Adds the nodes `f` needs; returns how many were new.
-  std::size_t Add(Table f) {
-    plans_.clear();
-    const std::size_t before = gates_.size();
-    Build(f);
-    return gates_.size() - before;
-  }
+  void Add(Table f) { Make(f, ~Table{0}, 0, 0); }
 
-  const std::vector<Gate>& Gates() const { return gates_; }
+  std::vector<Gate> Gates() const {
+    std::vector<Gate> gates;
+    for (std::size_t n = kInputs; n < nodes_.size(); ++n) {
+      const auto& operands = operands_[n - kInputs];
+      gates.push_back(Gate{nodes_[n], {operands.begin(), operands.begin() + width_}});
+    }
+    return gates;
+  }
 
  private:
-  // The cheapest way found to make one function: the new nodes it needs (canonical, sorted) and
-  // the gates that make the function itself from its parts.
-  struct Plan {
-    std::vector<Table> nodes;
-    std::vector<Table> parts;
-    std::vector<Gate> gates;
-  };
+  // How deep every choice is tried: deeper costs time and, for lookups, no longer pays.
 
-  static std::vector<Table> Union(const std::vector<Table>& a, const std::vector<Table>& b) {
-    std::vector<Table> u;
-    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(u));
-    return u;
-  }
-
-  bool IsFree(Table f) const { return IsConstant(f) || built_.count(Canonical(f)) != 0; }
-
-  void Consider(Plan& best, bool& found, std::vector<Table> parts, std::vector<Gate> gates) {
-    std::vector<Table> nodes;
-    for (Table p : parts)
-      nodes = Union(nodes, Solve(p).nodes);
-    for (const Gate& g : gates) {
-      const Table c = Canonical(g.result);
-      if (!IsFree(c) && !std::binary_search(nodes.begin(), nodes.end(), c))
-        nodes.insert(std::lower_bound(nodes.begin(), nodes.end(), c), c);
-    }
-    if (!found || nodes.size() < best.nodes.size()) {
-      best = Plan{std::move(nodes), std::move(parts), std::move(gates)};
-      found = true;
-    }
-  }
-
-  // Two nodes already built of which `f` is a function, if there are any: one more gate.
-  std::optional<std::pair<Table, Table>> PairMaking(Table f) const {
-    for (auto g = built_.begin(); g != built_.end(); ++g) {
-      for (auto h = std::next(g); h != built_.end(); ++h) {
-        if (IsFunctionOf(f, *g, *h))
-          return std::pair(*g, *h);
+  // Whether f on `mask` is a function of a, b and c, and if so that function's whole table, 0
+  // wherever the mask leaves it free.
+  static std::optional<Table> Fit(Table f, Table mask, Table a, Table b, Table c) {
+    Table result = 0;
+    for (const Table x : {a, ~a}) {
+      for (const Table y : {b, ~b}) {
+        for (const Table z : {c, ~c}) {
+          const Table cell = x & y & z;
+          const Table ones = f & cell & mask;
+          if (ones != 0 && ones != (cell & mask))
+            return std::nullopt;
+          if (ones != 0)
+            result |= cell;
+        }
       }
+    }
+    return result;
+  }
+
+  // Whether f is constant on both halves c makes of each cell, given where it is 1 and 0 there.
+  static bool Separates(Table c, const std::array<Table, 4>& ones, const std::array<Table, 4>& zeros) {
+    for (unsigned k = 0; k < 4; ++k) {
+      if (((ones[k] & c) != 0 && (zeros[k] & c) != 0) ||
+          ((ones[k] & ~c) != 0 && (zeros[k] & ~c) != 0))
+        return false;
+    }
+    return true;
+  }
+
+  std::optional<std::size_t> Existing(Table f, Table mask) const {
+    for (std::size_t n = 0; n < nodes_.size(); ++n) {
+      if (((nodes_[n] ^ f) & mask) == 0 || ((~nodes_[n] ^ f) & mask) == 0)
+        return n;
     }
     return std::nullopt;
   }
 
-  // Three nodes already built of which `f` is a function, if there are any.
-  std::optional<std::vector<Table>> TripleMaking(Table f) const {
-    const std::vector<Table> nodes(built_.begin(), built_.end());
-    for (std::size_t a = 0; a < nodes.size(); ++a) {
-      for (std::size_t b = a + 1; b < nodes.size(); ++b) {
-        for (std::size_t c = b + 1; c < nodes.size(); ++c) {
-          if (IsFunctionOf(f, nodes[a], nodes[b], nodes[c]))
-            return std::vector<Table>{nodes[a], nodes[b], nodes[c]};
+  // A gate of a, b (and c), unless a node already holds its function.
+  std::size_t Push(Table result, Table a, Table b, Table c) {
+    if (const auto n = Existing(result, ~Table{0}))
+      return *n;
+    nodes_.push_back(result);
+    operands_.push_back({a, b, c});
+    return nodes_.size() - 1;
+  }
+
+  std::optional<std::size_t> PushFit(Table f, Table mask, Table a, Table b, Table c) {
+    const auto t = Fit(f, mask, a, b, c);
+    if (!t)
+      return std::nullopt;
+    return Push(*t, a, b, c);
+  }
+
+  // A node for f on mask made of at most one new gate, if there is one.
+  std::optional<std::size_t> Direct(Table f, Table mask) {
+    if (const auto n = Existing(f, mask))
+      return n;
+    const std::size_t count = nodes_.size();
+    for (std::size_t a = 0; a < count; ++a) {
+      for (std::size_t b = a + 1; b < count; ++b) {
+        if (width_ == 2) {
+          if (const auto n = PushFit(f, mask, nodes_[a], nodes_[b], nodes_[b]))
+            return n;
+          continue;
+        }
+        // Where f is 1 and where it is 0 in each of the four cells a and b make of the mask.
+        std::array<Table, 4> ones{};
+        std::array<Table, 4> zeros{};
+        for (unsigned k = 0; k < 4; ++k) {
+          const Table cell = (k & 2u ? nodes_[a] : ~nodes_[a]) & (k & 1u ? nodes_[b] : ~nodes_[b]);
+          ones[k] = cell & mask & f;
+          zeros[k] = cell & mask & ~f;
+        }
+        for (std::size_t c = b + 1; c < count; ++c) {
+          if (Separates(nodes_[c], ones, zeros))
+            return PushFit(f, mask, nodes_[a], nodes_[b], nodes_[c]);
         }
       }
     }
     return std::nullopt;
   }
 
-  // Whether f takes one value on each of the eight sets of inputs where g, h and k are fixed.
-  static bool IsFunctionOf(Table f, Table g, Table h, Table k) {
-    for (const Table a : {g, ~g}) {
-      for (const Table b : {h, ~h}) {
-        for (const Table c : {k, ~k}) {
-          const Table cell = a & b & c;
-          if ((f & cell) != 0 && (f & cell) != cell)
-            return false;
+  // Makes f on mask by splitting on input i; `highFirst` makes the half where it is 1 first.
+  std::size_t Split(Table f, Table mask, unsigned used, int depth, int i, bool highFirst,
+                    bool xorJoin) {
+    const Table x = InputTable(i);
+    const Table side = highFirst ? ~x : x;  // 1 on the half made second
+    used |= 1u << i;
+    const Table g = nodes_[Make(f, mask & ~side, used, depth + 1)];
+    // One gate from g and a node already built, if that will do.
+    for (std::size_t c = 0; c < nodes_.size(); ++c) {
+      const Table third = width_ == 3 ? x : nodes_[c];
+      if (const auto n = PushFit(f, mask, g, nodes_[c], third))
+        return *n;
+    }
+    if (width_ == 3 && !xorJoin) {
+      const Table h = nodes_[Make(f, mask & side, used, depth + 1)];
+      return *PushFit(f, mask, x, g, h);
+    }
+    // g is f or its complement on the first half: make the same one on the second.
+    const Table wanted = ((g ^ f) & mask & ~side) == 0 ? f : ~f;
+    const Table h = nodes_[Make(wanted ^ g, mask & side, used, depth + 1)];
+    if (width_ == 3)
+      return *PushFit(wanted, mask, x, g, h);
+    const Table on = ((h ^ wanted ^ g) & mask & side) == 0 ? h : ~h;
+    const Table t = nodes_[Push(side & on, x, h, h)];
+    return Push(g ^ t, g, t, t);
+  }
+
+  std::size_t Make(Table f, Table mask, unsigned used, int depth) {
+    if (const auto n = Direct(f, mask))
+      return *n;
+    std::optional<SelectorSearch> best;
+    for (int i = 0; i < kInputs; ++i) {
+      if (used & (1u << i))
+        continue;
+      for (const bool highFirst : {false, true}) {
+        // A half where f is constant is left to the join; it is never made alone.
+        const Table first = mask & (highFirst ? InputTable(i) : ~InputTable(i));
+        if ((f & first) == 0 || (f & first) == first)
+          continue;
+        for (const bool xorJoin : {false, true}) {
+          if (depth >= trialDepth_) {
+            Split(f, mask, used, depth, i, highFirst, width_ == 2);
+            return *Existing(f, mask);
+          }
+          if (width_ == 2 && !xorJoin)
+            continue;
+          SelectorSearch trial = *this;
+          trial.Split(f, mask, used, depth, i, highFirst, xorJoin);
+          if (!best || trial.nodes_.size() < best->nodes_.size())
+            best = std::move(trial);
         }
       }
     }
-    return true;
+    *this = std::move(*best);
+    return *Existing(f, mask);
   }
 
-  // Whether f takes one value on each of the four sets of inputs where g and h are fixed.
-  static bool IsFunctionOf(Table f, Table g, Table h) {
-    for (const Table a : {g, ~g}) {
-      for (const Table b : {h, ~h}) {
-        const Table cell = a & b;
-        if ((f & cell) != 0 && (f & cell) != cell)
-          return false;
-      }
-    }
-    return true;
-  }
-
-  const Plan& Solve(Table f) {
-    const Table key = Canonical(f);
-    if (const auto it = plans_.find(key); it != plans_.end())
-      return it->second;
-    Plan best;
-    bool found = IsFree(key);
-    const unsigned support = Support(key);
-    const int width = model_ == Model::kLut3 ? 3 : 2;
-    if (!found && std::popcount(support) <= width) {
-      std::vector<Table> inputs;
-      for (int i = 0; i < kInputs; ++i) {
-        if (support & (1u << i))
-          inputs.push_back(InputTable(i));
-      }
-      Consider(best, found, {}, {Gate{key, inputs}});
-    }
-    if (!found || best.nodes.size() > 1) {
-      if (const auto pair = PairMaking(key)) {
-        Consider(best, found, {}, {Gate{key, {pair->first, pair->second}}});
-        return plans_[key] = std::move(best);
-      }
-    }
-    for (int i = 0; i < kInputs && !IsFree(key); ++i) {
-      if (!(support & (1u << i)))
-        continue;
-      const Table x = InputTable(i);
-      const Table f0 = Cofactor(key, i, false);
-      const Table f1 = Cofactor(key, i, true);
-      const Table d = f0 ^ f1;
-      if (model_ == Model::kLut3) {
-        Consider(best, found, {f0, f1}, {Gate{key, {x, f1, f0}}});
-        Consider(best, found, {f0, d}, {Gate{key, {x, f0, d}}});
-        Consider(best, found, {f1, d}, {Gate{key, {x, f1, d}}});
-      } else if (IsConstant(f0) || IsConstant(f1) || IsConstant(d)) {
-        // One gate: x & f1, ~x & f0, x | f0, ~x | f1 or x ^ f0.
-        const Table other = IsConstant(f0) ? f1 : f0;
-        Consider(best, found, {other}, {Gate{key, {x, other}}});
-      } else {
-        const Table e0 = x & d;
-        const Table e1 = ~x & d;
-        Consider(best, found, {f0, d}, {Gate{e0, {x, d}}, Gate{key, {f0, e0}}});
-        Consider(best, found, {f1, d}, {Gate{e1, {x, d}}, Gate{key, {f1, e1}}});
-        Consider(best, found, {f0, f1}, {Gate{d, {f0, f1}}, Gate{e0, {x, d}}, Gate{key, {f0, e0}}});
-      }
-    }
-    return plans_[key] = std::move(best);
-  }
-
-  void Build(Table f) {
-    if (IsFree(f))
-      return;
-    if (model_ == Model::kLut3) {
-      if (const auto triple = TripleMaking(f)) {
-        built_.insert(Canonical(f));
-        gates_.push_back(Gate{f, *triple});
-        return;
-      }
-    }
-    const Plan plan = Solve(f);
-    for (Table p : plan.parts)
-      Build(p);
-    for (const Gate& g : plan.gates) {
-      if (IsFree(g.result))
-        continue;
-      built_.insert(Canonical(g.result));
-      gates_.push_back(g);
-    }
-  }
-
-  Model model_;
-  std::set<Table> built_;
-  std::vector<Gate> gates_;
-  std::unordered_map<Table, Plan> plans_;
+  int width_;
+  int trialDepth_;
+  std::vector<Table> nodes_;
+  std::vector<std::array<Table, 3>> operands_;
 };
 
 // The smallest circuit over the orders in which the four outputs are added.
@@ -280,11 +248,11 @@ std::vector<Gate> SearchCircuit(int box, Model model) {
   std::array<int, 4> order = {0, 1, 2, 3};
   std::vector<Gate> best;
   do {
-    Builder builder(model);
+    SelectorSearch search(model);
     for (int j : order)
-      builder.Add(OutputTable(box, j));
-    if (best.empty() || builder.Gates().size() < best.size())
-      best = builder.Gates();
+      search.Add(OutputTable(box, j));
+    if (best.empty() || search.Gates().size() < best.size())
+      best = search.Gates();
   } while (std::next_permutation(order.begin(), order.end()));
   return best;
 }
