@@ -96,8 +96,6 @@ class SelectorSearch {
   }
 
  private:
-  // How deep every choice is tried: deeper costs time and, for lookups, no longer pays.
-
   // Whether f on `mask` is a function of a, b and c, and if so that function's whole table, 0
   // wherever the mask leaves it free.
   static std::optional<Table> Fit(Table f, Table mask, Table a, Table b, Table c) {
@@ -118,7 +116,9 @@ class SelectorSearch {
   }
 
   // Whether f is constant on both halves c makes of each cell, given where it is 1 and 0 there.
-  static bool Separates(Table c, const std::array<Table, 4>& ones, const std::array<Table, 4>& zeros) {
+  static bool Separates(Table c,
+                        const std::array<Table, 4>& ones,
+                        const std::array<Table, 4>& zeros) {
     for (unsigned k = 0; k < 4; ++k) {
       if (((ones[k] & c) != 0 && (zeros[k] & c) != 0) ||
           ((ones[k] & ~c) != 0 && (zeros[k] & ~c) != 0))
@@ -181,8 +181,8 @@ class SelectorSearch {
   }
 
   // Makes f on mask by splitting on input i; `highFirst` makes the half where it is 1 first.
-  std::size_t Split(Table f, Table mask, unsigned used, int depth, int i, bool highFirst,
-                    bool xorJoin) {
+  std::size_t
+  Split(Table f, Table mask, unsigned used, int depth, int i, bool highFirst, bool xorJoin) {
     const Table x = InputTable(i);
     const Table side = highFirst ? ~x : x;  // 1 on the half made second
     used |= 1u << i;
@@ -237,7 +237,8 @@ class SelectorSearch {
     return *Existing(f, mask);
   }
 
-  int width_;
+  int width_;  // operands a gate takes
+  // How deep every choice is tried: deeper costs time and, for lookups, no longer pays.
   int trialDepth_;
   std::vector<Table> nodes_;
   std::vector<std::array<Table, 3>> operands_;
