@@ -12,6 +12,25 @@
 namespace vantrel::tool {
 namespace {
 
+// out gets words[i] ^ row for each i < count, as little-endian keys (the fold's byte order). Two
+// keys a step: this loop is most of the cost of making keys, and every 64-bit CPU has a
+// 128-bit vector unit.
+void XorInto(std::uint8_t* out, const std::uint64_t* words, std::size_t count, std::uint64_t row) {
+  using Pair = std::uint64_t __attribute__((vector_size(16)));
+  const Pair rows = Pair{} + row;
+  std::size_t i = 0;
+  for (; i + 2 <= count; i += 2) {
+    Pair pair;
+    std::memcpy(&pair, words + i, sizeof pair);
+    pair ^= rows;
+    std::memcpy(out + 8 * i, &pair, sizeof pair);
+  }
+  if (i < count) {
+    const std::uint64_t key = row ^ words[i];
+    std::memcpy(out + 8 * i, &key, sizeof key);
+  }
+}
+
 static_assert(std::endian::native == std::endian::little, "keys are stored as little-endian words");
 
 constexpr std::string_view kLower = "abcdefghijklmnopqrstuvwxyz";
@@ -268,13 +287,7 @@ std::size_t MaskKeys::Next(std::span<sealing::FoldedKey> keys, std::uint64_t end
     const std::size_t run = static_cast<std::size_t>(
         std::min<std::uint64_t>({last.size() - from, keys.size() - count, end - next_}));
     // Locals only: the stores of key bytes could alias any member or vector.
-    const std::uint64_t row = rowKey_;
-    const std::uint64_t* words = lastWords_ + from;
-    sealing::FoldedKey* out = keys.data() + count;
-    for (std::size_t i = 0; i < run; ++i) {
-      const std::uint64_t key = row ^ words[i];
-      std::memcpy(out[i].data(), &key, sizeof key);  // little-endian, as folded
-    }
+    XorInto(reinterpret_cast<std::uint8_t*>(keys.data() + count), lastWords_ + from, run, rowKey_);
     count += run;
     next_ += run;
     digits_.back() = from + run;
