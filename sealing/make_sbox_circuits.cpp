@@ -180,7 +180,9 @@ class SelectorSearch {
     return std::nullopt;
   }
 
-  // Makes f on mask by splitting on input i; `highFirst` makes the half where it is 1 first.
+  // Makes f on mask by splitting on input i. `highFirst` makes the half where i is 1 first;
+  // `xorJoin` makes the second half as what must be XORed onto the first half's node there,
+  // rather than as f itself (two-input gates always join so).
   std::size_t
   Split(Table f, Table mask, unsigned used, int depth, int i, bool highFirst, bool xorJoin) {
     const Table x = InputTable(i);
