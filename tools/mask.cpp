@@ -13,8 +13,8 @@ namespace vantrel::tool {
 namespace {
 
 // out gets words[i] ^ row for each i < count, as little-endian keys (the fold's byte order). Two
-// keys a step: this loop is most of the cost of making keys, and every 64-bit CPU has a
-// 128-bit vector unit.
+// keys a step: this loop is most of the cost of making keys, and 64-bit x86 and Arm processors
+// all have 128-bit vectors (elsewhere the compiler splits them).
 void XorInto(std::uint8_t* out, const std::uint64_t* words, std::size_t count, std::uint64_t row) {
   using Pair = std::uint64_t __attribute__((vector_size(16)));
   const Pair rows = Pair{} + row;
@@ -286,7 +286,6 @@ std::size_t MaskKeys::Next(std::span<sealing::FoldedKey> keys, std::uint64_t end
     const std::size_t from = digits_.back();
     const std::size_t run = static_cast<std::size_t>(
         std::min<std::uint64_t>({last.size() - from, keys.size() - count, end - next_}));
-    // Locals only: the stores of key bytes could alias any member or vector.
     XorInto(reinterpret_cast<std::uint8_t*>(keys.data() + count), lastWords_ + from, run, rowKey_);
     count += run;
     next_ += run;
