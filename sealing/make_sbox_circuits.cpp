@@ -221,11 +221,12 @@ class SelectorSearch {
         const Table first = mask & (highFirst ? InputTable(i) : ~InputTable(i));
         if ((f & first) == 0 || (f & first) == first)
           continue;
+        // Below the tried depth, the first split that can be made is made.
+        if (depth >= trialDepth_) {
+          Split(f, mask, used, depth, i, highFirst, width_ == 2);
+          return *Existing(f, mask);
+        }
         for (const bool xorJoin : {false, true}) {
-          if (depth >= trialDepth_) {
-            Split(f, mask, used, depth, i, highFirst, width_ == 2);
-            return *Existing(f, mask);
-          }
           if (width_ == 2 && !xorJoin)
             continue;
           SelectorSearch trial = *this;
