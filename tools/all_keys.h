@@ -8,8 +8,7 @@
 #include "tools/candidates.h"
 
 // Every key, for `recover --all-keys`: the cipher reads 7 bits of each key byte, so there are
-// 2^56. Candidate n is the key whose byte i holds bits 7i to 7i + 6 of n; it prints as a
-// password that folds to it.
+// 2^56. Candidate n is KeyOfNumber(n), printed as a password that folds to it.
 namespace vantrel::tool {
 
 class AllKeys final : public Candidates {
@@ -22,7 +21,9 @@ class AllKeys final : public Candidates {
   std::unique_ptr<KeyStream> KeysFrom(std::uint64_t first) const override;
 };
 
-// The key of candidate n as a little-endian word: 7 bits of n in each byte.
+// The key of candidate n as a little-endian word: the low bits of n in the key search's spread
+// bits (KeySearch::kSpreadKeyBits), so that runs of numbers make spread batches, and the others
+// in the remaining key bits the cipher reads, lowest first. Every key comes once.
 std::uint64_t KeyOfNumber(std::uint64_t n);
 
 // A password of printable ASCII (0x20 to 0x7E) that folds to `key` on the bits the cipher reads:

@@ -4,7 +4,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "sealing/key_search.h"
 #include "sealing/seal.h"
 
 // What `recover` searches: candidate passwords numbered from 0, and their folded keys in order.
@@ -22,6 +24,18 @@ class KeyStream {
   virtual std::uint64_t NumberOf(std::size_t i) const = 0;
   // The first candidate not yet passed.
   virtual std::uint64_t position() const = 0;
+
+  // Tests the keys of the next candidates, stopping before candidate `end`, and appends to
+  // `found` the number of each candidate whose key `search` accepts. Returns how many keys it
+  // tested: none only when `end` is reached. This one takes four batches from Next at a time;
+  // a source whose keys form spread batches (KeySearch::TestSpread) does better.
+  virtual std::size_t SearchNext(const sealing::KeySearch& search,
+                                 std::uint64_t end,
+                                 std::vector<std::uint64_t>& found);
+
+ private:
+  std::vector<sealing::FoldedKey> keys_;
+  std::vector<std::size_t> accepted_;
 };
 
 class Candidates {

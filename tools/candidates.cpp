@@ -1,0 +1,17 @@
+#include "tools/candidates.h"
+
+namespace vantrel::tool {
+
+std::size_t KeyStream::SearchNext(const sealing::KeySearch& search,
+                                  std::uint64_t end,
+                                  std::vector<std::uint64_t>& found) {
+  keys_.resize(4 * search.batchSize());
+  const std::size_t count = Next(keys_, end);
+  accepted_.clear();
+  search.Test(std::span(keys_).first(count), accepted_);
+  for (const std::size_t i : accepted_)
+    found.push_back(NumberOf(i));
+  return count;
+}
+
+}  // namespace vantrel::tool
