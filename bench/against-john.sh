@@ -5,7 +5,8 @@
 #
 # John's figure is its traditional-crypt benchmark ("Many salts"), 25 DES encryptions a
 # candidate, so DES/s = c/s x 25; one process for one core, two at once for two cores. Ours is
-# recover_bench's widest path, one core and all cores.
+# recover_bench's widest path, one core and all cores: keys in any order (transposed into the
+# lanes, as for masks and word lists) and --all-keys (spread batches, made in the lanes).
 # Usage: bench/against-john.sh [ROUNDS]   (default 3; about 40 s a round). Needs the network to
 # deb.debian.org, for the source package only; it is built under build/john.
 set -euo pipefail
@@ -47,13 +48,18 @@ john_rate() {
 for round in $(seq "$rounds"); do
   one=$(john_rate)
   two=$( { john_rate & john_rate & wait; } | awk '{ s += $1 } END { print s }')
-  read -r path ours oursAll < <(build/native/bench/recover_bench 2>/dev/null | awk '
-    / all cores / && $1 != "mask" { path = $1; all = $4 }
+  read -r path ours oursAll spread spreadAll < <(build/native/bench/recover_bench 2>/dev/null | awk '
+    $1 != "mask" && $1 != "all-keys" && / all cores / { path = $1; all = $4 }
+    $1 == "all-keys" && $2 == "all" { spreadAll = $4 }
+    $1 == "all-keys" && $3 ~ /^[0-9.]+$/ { spread[$2] = $3 }
     $2 ~ /^[0-9.]+$/ && $3 == "M" { rate[$1] = $2 }
-    END { print path, rate[path], all }')
-  line=$(awk -v r="$round" -v p="$path" -v o="$ours" -v oa="$oursAll" -v j="$one" -v ja="$two" 'BEGIN {
-    printf "round %d: ours (%s) %.0f M keys/s one core, %.0f M all; John %.0f M DES/s one core, %.0f M two; ratio %.2fx one core, %.2fx all\n",
-      r, p, o, oa, j / 1e6, ja / 1e6, o * 1e6 / j, oa * 1e6 / ja }')
-  echo "$line"
+    END { print path, rate[path], all, spread[path], spreadAll }')
+  awk -v r="$round" -v p="$path" -v o="$ours" -v oa="$oursAll" -v s="$spread" -v sa="$spreadAll" \
+      -v j="$one" -v ja="$two" 'BEGIN {
+    printf "round %d: John %.0f M DES/s one core, %.0f M two\n", r, j / 1e6, ja / 1e6
+    printf "  ours (%s), keys in any order: %.0f M keys/s one core, %.0f M all; ratio %.2fx one core, %.2fx all\n",
+      p, o, oa, o * 1e6 / j, oa * 1e6 / ja
+    printf "  ours (%s), --all-keys:        %.0f M keys/s one core, %.0f M all; ratio %.2fx one core, %.2fx all\n",
+      p, s, sa, s * 1e6 / j, sa * 1e6 / ja }'
 done
 echo "goal: at least 1.1x on one core and on all"
