@@ -5,7 +5,7 @@ namespace vantrel::tool {
 std::size_t KeyStream::SearchNext(const sealing::KeySearch& search,
                                   std::uint64_t end,
                                   std::vector<std::uint64_t>& found) {
-  keys_.resize(4 * search.batchSize());
+  keys_.resize(kBatchesPerCall * search.batchSize());
   const std::size_t count = Next(keys_, end);
   accepted_.clear();
   search.Test(std::span(keys_).first(count), accepted_);
