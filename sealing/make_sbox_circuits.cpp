@@ -2,13 +2,14 @@
 //
 //   make_sbox_circuits OUT       writes the header to OUT
 //   make_sbox_circuits --check F exits 1 unless F holds exactly what would be written
+//   make_sbox_circuits --recipes searches again for the recipes below, and prints them
 //
 // Two circuits per S-box: one of two-input gates (And, Or, Xor, AndNot) for machines without
 // three-input logic, one of three-input lookups (Lut<imm>) for machines that have it. Both come
-// from the same search (SelectorSearch below), run for each order of the four outputs, the
-// smallest kept; complements cost nothing inside a circuit, since each gate can take either
-// polarity of its inputs. Every circuit is evaluated on all 64 inputs and compared with its
-// table before anything is written.
+// from the same search (SelectorSearch below), run as each box's recipe says (kRecipes: the
+// order of the four outputs that gave the smallest circuit); complements cost nothing inside a
+// circuit, since each gate can take either polarity of its inputs. Every circuit is evaluated on
+// all 64 inputs and compared with its table before anything is written.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -75,11 +76,14 @@ struct Gate {
 // where x is 0 and 1: one half is made alone, then the other, and a join makes the target from
 // the two. Three-input lookups join any way the two halves allow (one gate); two-input gates
 // join as g ^ (x & h), h being what must be XORed onto the first half's node (two gates). Near
-// the top every input, order and join is tried and the cheapest kept.
+// the top every input, order and join is tried and the cheapest kept. Down to `pairDepth`
+// splits, a target may also be made by two new gates of built nodes before it is split.
 class SelectorSearch {
  public:
-  explicit SelectorSearch(Model model)
-      : width_(model == Model::kLut3 ? 3 : 2), trialDepth_(model == Model::kLut3 ? 2 : 3) {
+  SelectorSearch(Model model, int pairDepth)
+      : width_(model == Model::kLut3 ? 3 : 2),
+        trialDepth_(model == Model::kLut3 ? 2 : 3),
+        pairDepth_(pairDepth) {
     for (int i = 0; i < kInputs; ++i)
       nodes_.push_back(InputTable(i));
   }
@@ -180,6 +184,109 @@ class SelectorSearch {
     return std::nullopt;
   }
 
+  // The cells that one built node (first == second) or a pair of them makes.
+  struct Operands {
+    std::size_t first;
+    std::size_t second;
+    std::array<Table, 4> cells;
+  };
+
+  std::vector<Operands> NodeSingles() const {
+    std::vector<Operands> singles;
+    for (std::size_t a = 0; a < nodes_.size(); ++a)
+      singles.push_back(Operands{a, a, {~nodes_[a], nodes_[a], 0, 0}});
+    return singles;
+  }
+
+  std::vector<Operands> NodePairs() const {
+    std::vector<Operands> pairs;
+    for (std::size_t a = 0; a < nodes_.size(); ++a) {
+      for (std::size_t b = a + 1; b < nodes_.size(); ++b) {
+        Operands pair{a, b, {}};
+        for (unsigned k = 0; k < 4; ++k)
+          pair.cells[k] = (k & 2u ? nodes_[a] : ~nodes_[a]) & (k & 1u ? nodes_[b] : ~nodes_[b]);
+        pairs.push_back(pair);
+      }
+    }
+    return pairs;
+  }
+
+  // Whether f on mask can be made by two new gates, g(outer, h) with h a gate of built nodes
+  // (Lut(a, b, h) with h = Lut(c, d, e) for lookups, a op (c op d) for two-input gates); if so
+  // they are built. In each cell of the outer operands where f takes both values, h must be f or
+  // its complement, so f is a function of all the operands there, and the complements chosen per
+  // cell must make h one function of its own.
+  std::optional<std::size_t> TwoGates(Table f, Table mask) {
+    const std::vector<Operands> pairs = NodePairs();
+    const std::vector<Operands> singles = width_ == 2 ? NodeSingles() : std::vector<Operands>{};
+    const std::vector<Operands>& outers = width_ == 3 ? pairs : singles;
+    for (const Operands& outer : outers) {
+      std::array<Table, 4> mixed{};  // the outer cells where f is not constant
+      unsigned m = 0;
+      for (const Table cell : outer.cells) {
+        const Table ones = cell & mask & f;
+        if (ones != 0 && ones != (cell & mask))
+          mixed[m++] = cell & mask;
+      }
+      if (m == 0)
+        continue;
+      Table inner = 0;
+      for (unsigned k = 0; k < m; ++k)
+        inner |= mixed[k];
+      // h made of c, d and x: f must be one of h or its complement in each mixed cell.
+      const auto make = [&](const Operands& cd, Table x) -> std::optional<std::size_t> {
+        const Table c = nodes_[cd.first];
+        const Table d = nodes_[cd.second];
+        for (unsigned flips = 0; flips < (1u << (m - 1)); ++flips) {
+          Table h = 0;
+          for (unsigned k = 0; k < m; ++k)
+            h |= ((flips >> k) & 1u ? ~f : f) & mixed[k];
+          if (!Fit(h, inner, c, d, x))
+            continue;
+          const Table a = nodes_[outer.first];
+          const Table b = nodes_[outer.second];
+          const Table made = nodes_[*PushFit(h, inner, c, d, x)];
+          return width_ == 3 ? PushFit(f, mask, a, b, made) : PushFit(f, mask, a, made, made);
+        }
+        return std::nullopt;
+      };
+      for (const Operands& cd : pairs) {
+        // The cells of the outer operands, c and d where f still takes both values.
+        std::array<Table, 16> ones{};
+        std::array<Table, 16> zeros{};
+        unsigned n = 0;
+        for (unsigned k = 0; k < m; ++k) {
+          for (const Table quarter : cd.cells) {
+            ones[n] = mixed[k] & quarter & f;
+            zeros[n] = mixed[k] & quarter & ~f;
+            n += ones[n] != 0 && zeros[n] != 0;
+          }
+        }
+        if (width_ == 2) {
+          if (n == 0) {
+            if (const auto made = make(cd, nodes_[cd.second]))
+              return made;
+          }
+          continue;
+        }
+        // A lookup's third operand e must split each of those cells.
+        for (std::size_t e = cd.second + 1; e < nodes_.size(); ++e) {
+          const Table x = nodes_[e];
+          bool splits = true;
+          for (unsigned j = 0; j < n && splits; ++j) {
+            splits = ((ones[j] & x) == 0 || (zeros[j] & x) == 0) &&
+                     ((ones[j] & ~x) == 0 || (zeros[j] & ~x) == 0);
+          }
+          if (!splits)
+            continue;
+          if (const auto made = make(cd, x))
+            return made;
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
   // Makes f on mask by splitting on input i. `highFirst` makes the half where i is 1 first;
   // `xorJoin` makes the second half as what must be XORed onto the first half's node there,
   // rather than as f itself (two-input gates always join so).
@@ -212,6 +319,10 @@ class SelectorSearch {
   std::size_t Make(Table f, Table mask, unsigned used, int depth) {
     if (const auto n = Direct(f, mask))
       return *n;
+    if (depth <= pairDepth_) {
+      if (const auto n = TwoGates(f, mask))
+        return *n;
+    }
     std::optional<SelectorSearch> best;
     for (int i = 0; i < kInputs; ++i) {
       if (used & (1u << i))
@@ -243,22 +354,73 @@ class SelectorSearch {
   int width_;  // operands a gate takes
   // How deep every choice is tried: deeper costs time and, for lookups, no longer pays.
   int trialDepth_;
+  int pairDepth_;  // how deep two new gates are tried before a split; -1 never
   std::vector<Table> nodes_;
   std::vector<std::array<Table, 3>> operands_;
 };
 
-// The smallest circuit over the orders in which the four outputs are added.
-std::vector<Gate> SearchCircuit(int box, Model model) {
-  std::array<int, 4> order = {0, 1, 2, 3};
-  std::vector<Gate> best;
-  do {
-    SelectorSearch search(model);
-    for (int j : order)
-      search.Add(OutputTable(box, j));
-    if (best.empty() || search.Gates().size() < best.size())
-      best = search.Gates();
-  } while (std::next_permutation(order.begin(), order.end()));
-  return best;
+// How the circuit of one S-box is searched for: the order in which its four outputs are added
+// (each box has its own best order), and how deep two new gates are tried before a split (deeper
+// is not always smaller).
+struct Recipe {
+  std::array<int, 4> order;
+  int pairDepth;
+};
+
+// The smallest circuits found, by model (two-input gates, lookups) and box. `make_sbox_circuits
+// --recipes` tries every order and depth (about an hour and a half) and prints this table; the
+// header is written from it in seconds.
+constexpr Recipe kRecipes[2][8] = {
+    {{{3, 1, 0, 2}, 3},
+     {{0, 1, 3, 2}, -1},
+     {{3, 0, 1, 2}, 3},
+     {{0, 1, 2, 3}, -1},
+     {{1, 3, 2, 0}, -1},
+     {{3, 2, 1, 0}, 3},
+     {{0, 3, 1, 2}, 3},
+     {{1, 0, 2, 3}, 3}},
+    {{{0, 3, 1, 2}, 2},
+     {{0, 3, 1, 2}, 2},
+     {{3, 1, 0, 2}, 2},
+     {{1, 3, 0, 2}, 2},
+     {{1, 3, 0, 2}, 2},
+     {{0, 1, 2, 3}, 2},
+     {{0, 1, 2, 3}, 2},
+     {{1, 0, 2, 3}, 2}},
+};
+
+std::vector<Gate> SearchCircuit(int box, Model model, const Recipe& recipe) {
+  SelectorSearch search(model, recipe.pairDepth);
+  for (int j : recipe.order)
+    search.Add(OutputTable(box, j));
+  return search.Gates();
+}
+
+// Prints the recipe that gives the smallest circuit for each model and box, as kRecipes.
+void SearchRecipes() {
+  std::printf("constexpr Recipe kRecipes[2][8] = {\n");
+  for (const Model model : {Model::kTwoInput, Model::kLut3}) {
+    for (int box = 0; box < 8; ++box) {
+      Recipe best{};
+      std::size_t smallest = SIZE_MAX;
+      for (const int depth : {-1, 0, 1, 2, 3}) {
+        std::array<int, 4> order = {0, 1, 2, 3};
+        do {
+          const Recipe recipe{order, depth};
+          const std::size_t size = SearchCircuit(box, model, recipe).size();
+          if (size < smallest) {
+            smallest = size;
+            best = recipe;
+          }
+        } while (std::next_permutation(order.begin(), order.end()));
+      }
+      std::printf("%s{{%d, %d, %d, %d}, %d}%s  // %zu gates\n", box == 0 ? "    {" : "     ",
+                  best.order[0], best.order[1], best.order[2], best.order[3], best.pairDepth,
+                  box == 7 ? "}," : ",", smallest);
+      std::fflush(stdout);
+    }
+  }
+  std::printf("};\n");
 }
 
 // A node of the written circuit: the variable holding it, and whether that variable holds the
@@ -411,7 +573,8 @@ bool Generate(std::string& text) {
       << "namespace sealing::des::bitslice {\n\n";
   for (Model model : {Model::kTwoInput, Model::kLut3}) {
     for (int box = 0; box < 8; ++box) {
-      if (!WriteCircuit(out, box, model, SearchCircuit(box, model))) {
+      const Recipe& recipe = kRecipes[model == Model::kLut3][box];
+      if (!WriteCircuit(out, box, model, SearchCircuit(box, model, recipe))) {
         std::fprintf(stderr, "S-box %d: the circuit does not match its table\n", box + 1);
         return false;
       }
@@ -437,9 +600,13 @@ bool Generate(std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--recipes") {
+    SearchRecipes();
+    return 0;
+  }
   const bool check = argc == 3 && std::string(argv[1]) == "--check";
   if (argc != 2 && !check) {
-    std::fprintf(stderr, "usage: make_sbox_circuits OUT | --check FILE\n");
+    std::fprintf(stderr, "usage: make_sbox_circuits OUT | --check FILE | --recipes\n");
     return 2;
   }
   std::string text;

@@ -8,70 +8,67 @@
 // all 64 inputs when it was generated.
 namespace sealing::des::bitslice {
 
-// S-box 1, 57 gates.
+// S-box 1, 54 gates.
 template <class V>
 inline void SBox1(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Xor(a0, a3);
-  const V t1 = Xor(a2, a3);
-  const V t2 = And(t1, a0);
-  const V t3 = Or(a5, t2);
-  const V t4 = Xor(t0, t3);
-  const V t5 = AndNot(t4, a3);
-  const V t6 = AndNot(a2, t5);
-  const V t7 = Xor(t3, t6);
-  const V t8 = AndNot(t7, a4);
-  const V t9 = Xor(t4, t8);
-  const V t10 = Or(a5, t0);
-  const V t11 = And(a2, t3);
-  const V t12 = Xor(t10, t11);
-  const V t13 = Xor(a5, t4);
-  const V t14 = And(a0, t13);
-  const V t15 = Xor(a3, t14);
-  const V t16 = And(a4, t15);
-  const V t17 = Xor(t12, t16);
-  const V t18 = Or(a1, t17);
-  const V t19 = Xor(t9, t18);
-  const V t20 = AndNot(t0, a5);
-  const V t21 = Xor(t20, a2);
-  const V t22 = Xor(t13, t21);
-  const V t23 = AndNot(t10, t22);
-  const V t24 = Or(a1, t23);
-  const V t25 = Xor(t21, t24);
-  const V t26 = Xor(a5, t9);
-  const V t27 = And(t26, t21);
-  const V t28 = AndNot(a1, t22);
-  const V t29 = Xor(t27, t28);
-  const V t30 = Or(a4, t29);
-  const V t31 = Xor(t25, t30);
-  const V t32 = And(a5, t1);
-  const V t33 = Xor(t7, t32);
-  const V t34 = AndNot(t22, a3);
-  const V t35 = AndNot(a1, t34);
-  const V t36 = Xor(t33, t35);
-  const V t37 = And(a3, t7);
-  const V t38 = AndNot(t4, a2);
-  const V t39 = Xor(t38, t24);
-  const V t40 = AndNot(a0, t39);
+  const V t0 = Xor(a2, a5);
+  const V t1 = And(a4, t0);
+  const V t2 = Xor(t1, a3);
+  const V t3 = Xor(a4, a5);
+  const V t4 = And(t2, t3);
+  const V t5 = AndNot(t3, a2);
+  const V t6 = Xor(t4, t5);
+  const V t7 = AndNot(a1, t6);
+  const V t8 = Xor(t2, t7);
+  const V t9 = AndNot(a4, t2);
+  const V t10 = Xor(a2, t9);
+  const V t11 = AndNot(t10, a1);
+  const V t12 = Or(a3, t1);
+  const V t13 = AndNot(t12, t11);
+  const V t14 = Or(a5, t13);
+  const V t15 = Xor(t11, t14);
+  const V t16 = And(a0, t15);
+  const V t17 = Xor(t8, t16);
+  const V t18 = Xor(t10, t14);
+  const V t19 = AndNot(t18, t6);
+  const V t20 = AndNot(t17, t4);
+  const V t21 = Or(a4, t20);
+  const V t22 = Xor(t4, t21);
+  const V t23 = And(a0, t22);
+  const V t24 = Xor(t19, t23);
+  const V t25 = Or(t5, t20);
+  const V t26 = Xor(t13, t22);
+  const V t27 = AndNot(t26, a5);
+  const V t28 = Xor(t25, t27);
+  const V t29 = Or(a1, t28);
+  const V t30 = Xor(t24, t29);
+  const V t31 = AndNot(t0, t26);
+  const V t32 = Xor(a4, t31);
+  const V t33 = And(a5, t20);
+  const V t34 = AndNot(a1, t33);
+  const V t35 = Xor(t32, t34);
+  const V t36 = Or(t0, t24);
+  const V t37 = Xor(t4, t36);
+  const V t38 = Xor(t24, t28);
+  const V t39 = Xor(t8, t38);
+  const V t40 = AndNot(a1, t39);
   const V t41 = Xor(t37, t40);
-  const V t42 = Or(a4, t41);
-  const V t43 = Xor(t36, t42);
-  const V t44 = Xor(a2, t5);
-  const V t45 = AndNot(t44, a4);
-  const V t46 = Xor(t21, t45);
-  const V t47 = Or(t2, t16);
-  const V t48 = AndNot(a5, t47);
-  const V t49 = Xor(t46, t48);
-  const V t50 = Xor(t9, t17);
-  const V t51 = Or(t50, t5);
-  const V t52 = Xor(t3, t43);
-  const V t53 = AndNot(t52, a2);
-  const V t54 = Xor(t51, t53);
-  const V t55 = And(a1, t54);
-  const V t56 = Xor(t49, t55);
+  const V t42 = AndNot(a0, t41);
+  const V t43 = Xor(t35, t42);
+  const V t44 = Xor(t39, t43);
+  const V t45 = Xor(t16, t44);
+  const V t46 = Or(t1, t28);
+  const V t47 = AndNot(t46, a3);
+  const V t48 = Xor(t45, t47);
+  const V t49 = AndNot(t45, t43);
+  const V t50 = Xor(t8, t49);
+  const V t51 = Or(t50, t6);
+  const V t52 = AndNot(a1, t51);
+  const V t53 = Xor(t48, t52);
   o0 = Xnor(o0, t43);
-  o1 = Xnor(o1, t19);
-  o2 = Xnor(o2, t31);
-  o3 = Xor(o3, t56);
+  o1 = Xnor(o1, t30);
+  o2 = Xnor(o2, t53);
+  o3 = Xor(o3, t17);
 }
 
 // S-box 2, 50 gates.
@@ -133,64 +130,63 @@ inline void SBox2(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3
   o3 = Xnor(o3, t37);
 }
 
-// S-box 3, 51 gates.
+// S-box 3, 50 gates.
 template <class V>
 inline void SBox3(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Xor(a4, a5);
-  const V t1 = Xor(t0, a3);
-  const V t2 = AndNot(a4, a5);
-  const V t3 = Or(t2, a1);
-  const V t4 = And(a2, t3);
-  const V t5 = Xor(t1, t4);
-  const V t6 = AndNot(t2, a1);
-  const V t7 = Xor(a5, t3);
-  const V t8 = And(a4, a5);
-  const V t9 = Xor(t8, a1);
-  const V t10 = AndNot(a2, t9);
-  const V t11 = Xor(t7, t10);
-  const V t12 = Or(a3, t11);
-  const V t13 = Xor(t6, t12);
-  const V t14 = AndNot(t13, a0);
-  const V t15 = Xor(t5, t14);
-  const V t16 = Or(a5, t4);
-  const V t17 = Xor(t11, t16);
-  const V t18 = Xor(t5, t8);
-  const V t19 = And(a1, t18);
-  const V t20 = Xor(t7, t19);
-  const V t21 = AndNot(t20, a3);
-  const V t22 = Xor(t17, t21);
-  const V t23 = AndNot(t9, t18);
-  const V t24 = AndNot(t23, a2);
-  const V t25 = AndNot(a0, t24);
-  const V t26 = Xor(t22, t25);
-  const V t27 = And(a2, a4);
-  const V t28 = AndNot(a4, a0);
-  const V t29 = AndNot(a3, t28);
-  const V t30 = Xor(t27, t29);
-  const V t31 = AndNot(a0, t17);
-  const V t32 = Or(a1, t31);
-  const V t33 = Xor(t30, t32);
-  const V t34 = Xor(t9, t21);
-  const V t35 = And(t34, a0);
-  const V t36 = AndNot(a5, t35);
-  const V t37 = Xor(t33, t36);
-  const V t38 = Xor(a2, t12);
-  const V t39 = AndNot(t38, t10);
-  const V t40 = Xor(t19, t22);
-  const V t41 = And(a4, t40);
-  const V t42 = Xor(t39, t41);
-  const V t43 = AndNot(a2, t37);
-  const V t44 = Xor(t13, t43);
-  const V t45 = AndNot(a4, t26);
-  const V t46 = Xor(t12, t45);
-  const V t47 = And(a1, t46);
-  const V t48 = Xor(t44, t47);
-  const V t49 = AndNot(a0, t48);
-  const V t50 = Xor(t42, t49);
-  o0 = Xnor(o0, t15);
-  o1 = Xor(o1, t26);
-  o2 = Xnor(o2, t50);
-  o3 = Xor(o3, t37);
+  const V t0 = Xor(a2, a5);
+  const V t1 = Or(a3, a5);
+  const V t2 = And(a0, t1);
+  const V t3 = Xor(t0, t2);
+  const V t4 = Xor(a2, a3);
+  const V t5 = Or(a0, t4);
+  const V t6 = AndNot(t5, a4);
+  const V t7 = Xor(t3, t6);
+  const V t8 = Xor(a3, t7);
+  const V t9 = AndNot(t8, t0);
+  const V t10 = And(t9, a0);
+  const V t11 = AndNot(a1, t10);
+  const V t12 = Xor(t7, t11);
+  const V t13 = Xor(a4, t3);
+  const V t14 = AndNot(a5, t7);
+  const V t15 = Or(a0, t14);
+  const V t16 = Xor(a5, t15);
+  const V t17 = Or(a3, t16);
+  const V t18 = Xor(t13, t17);
+  const V t19 = AndNot(t8, a5);
+  const V t20 = AndNot(t5, t10);
+  const V t21 = AndNot(t20, a2);
+  const V t22 = Xor(t19, t21);
+  const V t23 = Or(a1, t22);
+  const V t24 = Xor(t18, t23);
+  const V t25 = AndNot(t20, t22);
+  const V t26 = Xor(t16, t25);
+  const V t27 = Or(t7, t13);
+  const V t28 = And(a1, t27);
+  const V t29 = Xor(t26, t28);
+  const V t30 = AndNot(t23, t7);
+  const V t31 = Xor(t3, t30);
+  const V t32 = Xor(a0, t27);
+  const V t33 = Or(t11, t32);
+  const V t34 = AndNot(a5, t33);
+  const V t35 = Xor(t31, t34);
+  const V t36 = And(a3, t35);
+  const V t37 = Xor(t29, t36);
+  const V t38 = Xor(t18, t36);
+  const V t39 = Or(t19, t38);
+  const V t40 = AndNot(t37, a2);
+  const V t41 = Xor(t8, t40);
+  const V t42 = AndNot(t41, a0);
+  const V t43 = Xor(t39, t42);
+  const V t44 = And(t22, t43);
+  const V t45 = Xor(t22, t31);
+  const V t46 = Or(a3, t45);
+  const V t47 = Xor(t44, t46);
+  const V t48 = Or(a1, t47);
+  const V t49 = Xor(t43, t48);
+  o0 = Xnor(o0, t24);
+  o1 = Xor(o1, t37);
+  o2 = Xnor(o2, t49);
+  o3 = Xor(o3, t12);
 }
 
 // S-box 4, 47 gates.
@@ -313,135 +309,133 @@ inline void SBox5(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3
   o3 = Xor(o3, t30);
 }
 
-// S-box 6, 52 gates.
+// S-box 6, 51 gates.
 template <class V>
 inline void SBox6(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Xor(a3, a5);
-  const V t1 = And(a1, a2);
-  const V t2 = Xor(t0, t1);
-  const V t3 = Xor(a1, a5);
-  const V t4 = Or(t3, a2);
-  const V t5 = And(a0, t4);
-  const V t6 = Xor(t2, t5);
-  const V t7 = AndNot(t3, t0);
-  const V t8 = Or(a2, a1);
-  const V t9 = Xor(t7, t8);
-  const V t10 = AndNot(t6, a1);
-  const V t11 = Or(a5, t10);
-  const V t12 = Xor(t2, t11);
-  const V t13 = AndNot(a0, t12);
+  const V t0 = AndNot(a2, a1);
+  const V t1 = Xor(a4, t0);
+  const V t2 = AndNot(a1, a2);
+  const V t3 = AndNot(a5, t2);
+  const V t4 = And(a4, a2);
+  const V t5 = Xor(t3, t4);
+  const V t6 = AndNot(a0, t5);
+  const V t7 = Xor(t1, t6);
+  const V t8 = Xor(a0, t2);
+  const V t9 = Or(a5, t8);
+  const V t10 = Or(t0, t9);
+  const V t11 = Xor(a1, t10);
+  const V t12 = Or(t11, a0);
+  const V t13 = AndNot(t12, a4);
   const V t14 = Xor(t9, t13);
-  const V t15 = And(a4, t14);
-  const V t16 = Xor(t6, t15);
-  const V t17 = And(t4, t14);
-  const V t18 = Xor(t17, t10);
-  const V t19 = AndNot(t3, t2);
-  const V t20 = Or(a0, t19);
-  const V t21 = Xor(t18, t20);
-  const V t22 = AndNot(t10, a5);
-  const V t23 = Or(a3, t21);
-  const V t24 = Xor(t3, t23);
-  const V t25 = AndNot(t24, a0);
-  const V t26 = Xor(t22, t25);
-  const V t27 = AndNot(a4, t26);
-  const V t28 = Xor(t21, t27);
-  const V t29 = Xor(a1, t2);
-  const V t30 = AndNot(t1, t16);
-  const V t31 = Or(a0, t30);
+  const V t15 = And(a3, t14);
+  const V t16 = Xor(t7, t15);
+  const V t17 = Xor(a2, t7);
+  const V t18 = AndNot(a5, a0);
+  const V t19 = Xor(t17, t18);
+  const V t20 = AndNot(a2, a4);
+  const V t21 = AndNot(t16, t20);
+  const V t22 = AndNot(t21, a1);
+  const V t23 = Xor(t19, t22);
+  const V t24 = AndNot(a1, a5);
+  const V t25 = Xor(a0, t24);
+  const V t26 = And(t25, a4);
+  const V t27 = Or(a3, t26);
+  const V t28 = Xor(t23, t27);
+  const V t29 = Xor(t7, t23);
+  const V t30 = AndNot(a4, t16);
+  const V t31 = AndNot(a3, t30);
   const V t32 = Xor(t29, t31);
-  const V t33 = Or(a1, t18);
-  const V t34 = AndNot(t4, a3);
-  const V t35 = AndNot(a0, t30);
-  const V t36 = Xor(t34, t35);
-  const V t37 = AndNot(t36, a5);
-  const V t38 = Xor(t33, t37);
-  const V t39 = Or(a4, t38);
+  const V t33 = Xor(t7, t31);
+  const V t34 = AndNot(t33, t4);
+  const V t35 = AndNot(t34, t16);
+  const V t36 = Xor(t6, t35);
+  const V t37 = And(a5, t36);
+  const V t38 = Xor(t34, t37);
+  const V t39 = AndNot(a1, t38);
   const V t40 = Xor(t32, t39);
-  const V t41 = Or(a3, t19);
-  const V t42 = Xor(t3, t41);
-  const V t43 = Xor(t1, t18);
-  const V t44 = Or(a0, t43);
-  const V t45 = Xor(t42, t44);
-  const V t46 = And(a3, t20);
-  const V t47 = Or(a0, t22);
-  const V t48 = And(a2, t47);
-  const V t49 = Xor(t46, t48);
-  const V t50 = Or(a4, t49);
-  const V t51 = Xor(t45, t50);
-  o0 = Xnor(o0, t40);
-  o1 = Xnor(o1, t28);
-  o2 = Xor(o2, t16);
-  o3 = Xor(o3, t51);
-}
-
-// S-box 7, 51 gates.
-template <class V>
-inline void SBox7(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Xor(a3, a4);
-  const V t1 = AndNot(a3, a4);
-  const V t2 = Xor(t1, a1);
-  const V t3 = Or(a2, t2);
-  const V t4 = Xor(t0, t3);
-  const V t5 = Xor(t4, a0);
-  const V t6 = And(a1, t1);
-  const V t7 = Xor(a2, t4);
-  const V t8 = AndNot(t2, t7);
-  const V t9 = And(a0, t8);
-  const V t10 = Or(t6, t9);
-  const V t11 = AndNot(a5, t10);
-  const V t12 = Xor(t5, t11);
-  const V t13 = AndNot(a2, a5);
-  const V t14 = Xor(t2, t13);
-  const V t15 = AndNot(a5, a3);
-  const V t16 = Or(a1, t4);
-  const V t17 = Xor(t15, t16);
-  const V t18 = AndNot(a4, t17);
-  const V t19 = Xor(t14, t18);
-  const V t20 = And(t7, t16);
-  const V t21 = Or(t20, t1);
-  const V t22 = And(a2, a3);
-  const V t23 = Or(a1, t22);
-  const V t24 = Xor(t4, t23);
-  const V t25 = AndNot(a5, t24);
-  const V t26 = Xor(t21, t25);
-  const V t27 = AndNot(t26, a0);
-  const V t28 = Xor(t19, t27);
-  const V t29 = Xor(t19, t26);
-  const V t30 = And(a2, a5);
-  const V t31 = Or(t30, t15);
-  const V t32 = And(a1, t31);
-  const V t33 = Xor(t29, t32);
-  const V t34 = Xor(t7, t28);
-  const V t35 = Xor(t11, t33);
-  const V t36 = AndNot(a3, t35);
-  const V t37 = Xor(t34, t36);
-  const V t38 = Or(a0, t37);
-  const V t39 = Xor(t33, t38);
-  const V t40 = AndNot(a4, t36);
-  const V t41 = Xor(t14, t40);
-  const V t42 = And(a0, t37);
-  const V t43 = Xor(t41, t42);
-  const V t44 = Xor(t1, t28);
-  const V t45 = AndNot(t38, t1);
-  const V t46 = Xor(t45, a1);
-  const V t47 = AndNot(t46, a2);
+  const V t41 = Or(a2, a4);
+  const V t42 = AndNot(t41, a3);
+  const V t43 = Xor(t14, t42);
+  const V t44 = Xor(t28, t35);
+  const V t45 = AndNot(t44, t31);
+  const V t46 = Xor(a0, t45);
+  const V t47 = Or(a1, t46);
   const V t48 = Xor(t44, t47);
   const V t49 = And(a5, t48);
   const V t50 = Xor(t43, t49);
-  o0 = Xor(o0, t28);
-  o1 = Xnor(o1, t39);
-  o2 = Xor(o2, t50);
-  o3 = Xor(o3, t12);
+  o0 = Xnor(o0, t50);
+  o1 = Xnor(o1, t40);
+  o2 = Xor(o2, t28);
+  o3 = Xor(o3, t16);
 }
 
-// S-box 8, 51 gates.
+// S-box 7, 50 gates.
+template <class V>
+inline void SBox7(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
+  const V t0 = Xor(a4, a5);
+  const V t1 = And(a1, a3);
+  const V t2 = Xor(t0, t1);
+  const V t3 = And(a3, t2);
+  const V t4 = Xor(a1, t3);
+  const V t5 = AndNot(t4, a5);
+  const V t6 = AndNot(a2, t5);
+  const V t7 = Xor(t2, t6);
+  const V t8 = Xor(t3, t7);
+  const V t9 = Or(a5, t8);
+  const V t10 = Xor(a2, t9);
+  const V t11 = AndNot(a3, a4);
+  const V t12 = And(a2, a4);
+  const V t13 = Or(t11, t12);
+  const V t14 = Or(a1, t13);
+  const V t15 = Xor(t10, t14);
+  const V t16 = And(a0, t15);
+  const V t17 = Xor(t7, t16);
+  const V t18 = AndNot(t9, t11);
+  const V t19 = Xor(t6, t18);
+  const V t20 = AndNot(t18, t7);
+  const V t21 = Or(a0, t20);
+  const V t22 = Xor(t19, t21);
+  const V t23 = AndNot(a0, t8);
+  const V t24 = Xor(a3, t23);
+  const V t25 = And(t24, a5);
+  const V t26 = Xor(t25, a2);
+  const V t27 = Or(a1, t26);
+  const V t28 = Xor(t22, t27);
+  const V t29 = AndNot(a3, a2);
+  const V t30 = AndNot(a5, t29);
+  const V t31 = And(a1, t30);
+  const V t32 = Xor(t7, t31);
+  const V t33 = AndNot(t30, t7);
+  const V t34 = Xor(t15, t33);
+  const V t35 = Xor(t4, t27);
+  const V t36 = Or(a4, t35);
+  const V t37 = Xor(t34, t36);
+  const V t38 = Or(a0, t37);
+  const V t39 = Xor(t32, t38);
+  const V t40 = Xor(a2, t36);
+  const V t41 = Or(a3, t0);
+  const V t42 = Xor(t40, t41);
+  const V t43 = And(a3, t5);
+  const V t44 = AndNot(a1, t43);
+  const V t45 = Xor(t42, t44);
+  const V t46 = Xor(t30, t37);
+  const V t47 = Xor(t15, t46);
+  const V t48 = AndNot(t47, a0);
+  const V t49 = Xor(t45, t48);
+  o0 = Xor(o0, t17);
+  o1 = Xnor(o1, t39);
+  o2 = Xor(o2, t49);
+  o3 = Xor(o3, t28);
+}
+
+// S-box 8, 50 gates.
 template <class V>
 inline void SBox8(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
   const V t0 = Xor(a3, a5);
   const V t1 = AndNot(a4, a2);
   const V t2 = Xor(t0, t1);
   const V t3 = Or(a3, a4);
-  const V t4 = Xor(t3, a2);
+  const V t4 = Xor(a2, t3);
   const V t5 = AndNot(a1, t4);
   const V t6 = Xor(t2, t5);
   const V t7 = AndNot(t2, a5);
@@ -459,10 +453,10 @@ inline void SBox8(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3
   const V t19 = Xor(t16, t18);
   const V t20 = AndNot(t19, a5);
   const V t21 = Xor(t15, t20);
-  const V t22 = Xor(a2, t15);
-  const V t23 = And(a5, t22);
-  const V t24 = Xor(a0, t23);
-  const V t25 = Xor(t24, t16);
+  const V t22 = Xor(a0, t16);
+  const V t23 = Xor(a2, t15);
+  const V t24 = And(a5, t23);
+  const V t25 = Xor(t22, t24);
   const V t26 = And(a4, t25);
   const V t27 = Xor(t21, t26);
   const V t28 = Or(a4, t4);
@@ -476,321 +470,298 @@ inline void SBox8(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3
   const V t36 = Xor(t7, t35);
   const V t37 = AndNot(a0, t36);
   const V t38 = Xor(t32, t37);
-  const V t39 = Xor(t11, t34);
-  const V t40 = Xor(t39, t26);
-  const V t41 = Xor(a2, t35);
-  const V t42 = Xor(t41, a1);
-  const V t43 = AndNot(a3, t42);
+  const V t39 = Xor(t21, t31);
+  const V t40 = Xor(t0, t39);
+  const V t41 = Or(a5, t11);
+  const V t42 = And(t29, t41);
+  const V t43 = AndNot(a2, t42);
   const V t44 = Xor(t40, t43);
-  const V t45 = AndNot(a3, t17);
-  const V t46 = AndNot(t41, t11);
-  const V t47 = AndNot(t46, a5);
-  const V t48 = Xor(t45, t47);
-  const V t49 = AndNot(a0, t48);
-  const V t50 = Xor(t44, t49);
+  const V t45 = Xor(t17, t35);
+  const V t46 = AndNot(a3, t45);
+  const V t47 = Xor(t43, t46);
+  const V t48 = Or(a0, t47);
+  const V t49 = Xor(t44, t48);
   o0 = Xnor(o0, t27);
   o1 = Xnor(o1, t14);
   o2 = Xor(o2, t38);
-  o3 = Xnor(o3, t50);
+  o3 = Xnor(o3, t49);
 }
 
-// S-box 1, 29 gates.
+// S-box 1, 27 gates.
 template <class V>
 inline void SBox1Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0x19>(a3, a4, a5);
-  const V t1 = Lut<0x12>(t0, a0, a1);
-  const V t2 = Lut<0x7A>(a3, a4, a5);
-  const V t3 = Lut<0xDA>(t2, t0, a1);
-  const V t4 = Lut<0x2C>(a0, t1, t3);
-  const V t5 = Lut<0x86>(a3, a4, a5);
-  const V t6 = Lut<0xBC>(a0, a3, a4);
-  const V t7 = Lut<0xC6>(a1, t5, t6);
-  const V t8 = Lut<0xAC>(a2, t4, t7);
-  const V t9 = Lut<0x86>(a0, a1, t2);
-  const V t10 = Lut<0xB2>(a0, t7, t9);
-  const V t11 = Lut<0xCA>(a3, t9, t10);
-  const V t12 = Lut<0xF9>(a4, a5, t4);
-  const V t13 = Lut<0xDE>(a0, a5, t4);
-  const V t14 = Lut<0xAC>(a1, t12, t13);
-  const V t15 = Lut<0x6C>(a2, t11, t14);
-  const V t16 = Lut<0x1E>(a2, a5, t9);
-  const V t17 = Lut<0xE8>(a2, t10, t16);
-  const V t18 = Lut<0xCA>(a1, t16, t17);
-  const V t19 = Lut<0x79>(a2, t7, t15);
-  const V t20 = Lut<0xE8>(a2, t4, t15);
-  const V t21 = Lut<0xC6>(a5, t19, t20);
-  const V t22 = Lut<0xC6>(a4, t18, t21);
-  const V t23 = Lut<0x69>(t8, t15, t22);
-  const V t24 = Lut<0x9E>(a5, t21, t23);
-  const V t25 = Lut<0xCA>(a3, t23, t24);
-  const V t26 = Lut<0x49>(t9, t15, t20);
-  const V t27 = Lut<0xA3>(a4, t23, t26);
-  const V t28 = Lut<0xAC>(a1, t25, t27);
-  o0 = Xor(o0, t8);
-  o1 = Xor(o1, t28);
-  o2 = Xor(o2, t22);
-  o3 = Xor(o3, t15);
-}
-
-// S-box 2, 27 gates.
-template <class V>
-inline void SBox2Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0x69>(a0, a3, a4);
-  const V t1 = Lut<0x2A>(a3, a4, a5);
-  const V t2 = Lut<0xC6>(a2, t0, t1);
-  const V t3 = Lut<0x4B>(a2, a3, a5);
-  const V t4 = Lut<0xBA>(a4, a5, t3);
-  const V t5 = Lut<0xA8>(a0, t3, t4);
-  const V t6 = Lut<0x6C>(a1, t2, t5);
-  const V t7 = Lut<0x6A>(a2, a5, t0);
-  const V t8 = Lut<0x7A>(a2, a4, a5);
-  const V t9 = Lut<0x6C>(a0, t7, t8);
-  const V t10 = Lut<0x53>(a0, t3, t9);
-  const V t11 = Lut<0x79>(a0, a4, a5);
-  const V t12 = Lut<0xC6>(a3, t10, t11);
-  const V t13 = Lut<0xCA>(a1, t9, t12);
-  const V t14 = Lut<0x8D>(a3, t3, t11);
-  const V t15 = Lut<0x65>(a3, a4, t8);
-  const V t16 = Lut<0xAC>(a1, t14, t15);
-  const V t17 = Lut<0xC5>(a1, a2, t7);
-  const V t18 = Lut<0xE7>(a1, a5, t3);
-  const V t19 = Lut<0xC6>(a4, t17, t18);
-  const V t20 = Lut<0xAC>(a0, t16, t19);
-  const V t21 = Lut<0x69>(t6, t12, t20);
-  const V t22 = Lut<0x99>(a0, a1, t5);
-  const V t23 = Lut<0xAC>(a2, t21, t22);
-  const V t24 = Lut<0xC9>(a0, a5, t13);
-  const V t25 = Lut<0xA4>(t24, t14, a3);
-  const V t26 = Lut<0xC6>(a4, t23, t25);
-  o0 = Xor(o0, t13);
-  o1 = Xor(o1, t6);
-  o2 = Xor(o2, t26);
-  o3 = Xor(o3, t20);
-}
-
-// S-box 3, 27 gates.
-template <class V>
-inline void SBox3Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0x96>(a2, a4, a5);
-  const V t1 = Lut<0x58>(t0, a4, a1);
-  const V t2 = Lut<0xD5>(a1, a2, a5);
-  const V t3 = Lut<0xC6>(a3, t1, t2);
-  const V t4 = Lut<0x96>(a1, a3, a5);
-  const V t5 = Lut<0x72>(t4, t1, a4);
-  const V t6 = Lut<0xCA>(a0, t3, t5);
-  const V t7 = Lut<0x84>(t0, t3, t5);
-  const V t8 = Lut<0xD9>(a2, a4, a5);
-  const V t9 = Lut<0x72>(t8, t0, a1);
-  const V t10 = Lut<0xAC>(a0, t7, t9);
-  const V t11 = Lut<0xFB>(a1, a4, a5);
-  const V t12 = Lut<0xC6>(a0, t9, t11);
-  const V t13 = Lut<0x5C>(a3, t10, t12);
-  const V t14 = Lut<0x69>(a2, a3, t5);
-  const V t15 = Lut<0xEF>(a1, a2, t13);
-  const V t16 = Lut<0x86>(a0, t14, t15);
-  const V t17 = Lut<0x52>(t0, t6, t14);
-  const V t18 = Lut<0x81>(a3, t15, t17);
-  const V t19 = Lut<0x6C>(a5, t16, t18);
-  const V t20 = Lut<0x36>(a1, t0, t13);
-  const V t21 = Lut<0x2E>(t2, t4, t16);
-  const V t22 = Lut<0xC6>(a4, t20, t21);
-  const V t23 = Lut<0x47>(a4, t3, t20);
-  const V t24 = Lut<0x45>(a4, t16, t18);
-  const V t25 = Lut<0xC6>(a2, t23, t24);
-  const V t26 = Lut<0xCA>(a0, t22, t25);
-  o0 = Xor(o0, t13);
-  o1 = Xor(o1, t19);
-  o2 = Xor(o2, t26);
-  o3 = Xor(o3, t6);
-}
-
-// S-box 4, 31 gates.
-template <class V>
-inline void SBox4Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0x94>(a2, a3, a5);
-  const V t1 = Lut<0x63>(a2, a3, a5);
-  const V t2 = Lut<0x24>(a0, t0, t1);
-  const V t3 = Lut<0x4E>(a2, a3, a5);
-  const V t4 = Lut<0xDA>(t3, t0, a0);
-  const V t5 = Lut<0xCA>(a1, t2, t4);
-  const V t6 = Lut<0x78>(t1, t3, t4);
-  const V t7 = Lut<0x42>(a0, a5, t1);
-  const V t8 = Lut<0x6C>(a1, t6, t7);
-  const V t9 = Lut<0x6C>(a4, t5, t8);
-  const V t10 = Lut<0x93>(a3, t2, t3);
-  const V t11 = Lut<0x9A>(a3, t1, t4);
-  const V t12 = Lut<0xAC>(a1, t10, t11);
-  const V t13 = Lut<0x7E>(a0, a3, t5);
-  const V t14 = Lut<0x93>(a3, a5, t9);
-  const V t15 = Lut<0xAC>(a2, t13, t14);
-  const V t16 = Lut<0x6C>(a4, t12, t15);
-  const V t17 = Lut<0x9E>(a1, a4, t8);
-  const V t18 = Lut<0xD4>(a1, a4, t0);
-  const V t19 = Lut<0xC6>(a2, t17, t18);
-  const V t20 = Lut<0x60>(t13, t18, t19);
-  const V t21 = Lut<0x87>(t1, t11, t19);
-  const V t22 = Lut<0xAC>(a1, t20, t21);
-  const V t23 = Lut<0xAC>(a0, t19, t22);
-  const V t24 = Lut<0x63>(a4, t11, t16);
-  const V t25 = Lut<0x6B>(a2, a4, t14);
-  const V t26 = Lut<0xAC>(a1, t24, t25);
-  const V t27 = Lut<0xF6>(a5, t14, t24);
-  const V t28 = Lut<0x93>(a2, t10, t18);
-  const V t29 = Lut<0xC6>(a1, t27, t28);
-  const V t30 = Lut<0xC6>(a0, t26, t29);
-  o0 = Xor(o0, t9);
-  o1 = Xor(o1, t16);
-  o2 = Xor(o2, t23);
-  o3 = Xor(o3, t30);
-}
-
-// S-box 5, 29 gates.
-template <class V>
-inline void SBox5Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0xB6>(a2, a4, a5);
-  const V t1 = Lut<0xC1>(a2, a4, a5);
-  const V t2 = Lut<0xAC>(a0, t0, t1);
-  const V t3 = Lut<0x68>(a0, a2, a5);
-  const V t4 = Lut<0x6C>(a1, t2, t3);
-  const V t5 = Lut<0x8D>(a1, a4, t3);
-  const V t6 = Lut<0x78>(t5, t0, a0);
-  const V t7 = Lut<0x6C>(a3, t4, t6);
-  const V t8 = Lut<0xB2>(a0, a4, t3);
-  const V t9 = Lut<0xCB>(a2, t0, t4);
-  const V t10 = Lut<0x6C>(a3, t8, t9);
-  const V t11 = Lut<0x3D>(a3, t2, t3);
-  const V t12 = Lut<0xFD>(a2, a3, t2);
-  const V t13 = Lut<0xAC>(a4, t11, t12);
-  const V t14 = Lut<0xC6>(a1, t10, t13);
-  const V t15 = Lut<0x36>(a3, t0, t4);
-  const V t16 = Lut<0x39>(a2, t1, t11);
-  const V t17 = Lut<0xC6>(a0, t15, t16);
-  const V t18 = Lut<0x7B>(a0, t3, t17);
-  const V t19 = Lut<0x29>(a2, t3, t7);
-  const V t20 = Lut<0xAC>(a3, t18, t19);
-  const V t21 = Lut<0xC6>(a1, t17, t20);
-  const V t22 = Lut<0x1E>(t7, t10, t15);
-  const V t23 = Lut<0xE8>(t0, t14, t21);
-  const V t24 = Lut<0xC6>(a2, t22, t23);
-  const V t25 = Lut<0xA6>(a1, a4, t22);
-  const V t26 = Lut<0x84>(a1, t9, t13);
-  const V t27 = Lut<0xC6>(a3, t25, t26);
-  const V t28 = Lut<0xAC>(a0, t24, t27);
-  o0 = Xor(o0, t21);
-  o1 = Xor(o1, t7);
-  o2 = Xor(o2, t14);
-  o3 = Xor(o3, t28);
-}
-
-// S-box 6, 28 gates.
-template <class V>
-inline void SBox6Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0x69>(a3, a4, a5);
-  const V t1 = Lut<0xB6>(a3, a4, a5);
-  const V t2 = Lut<0xAC>(a0, t0, t1);
-  const V t3 = Lut<0xA7>(a4, a5, t2);
-  const V t4 = Lut<0xCA>(a2, t2, t3);
-  const V t5 = Lut<0x6E>(a0, t0, t1);
-  const V t6 = Lut<0xBF>(a5, t1, t3);
-  const V t7 = Lut<0x4C>(a2, t5, t6);
-  const V t8 = Lut<0x6C>(a1, t4, t7);
-  const V t9 = Lut<0x93>(a3, t2, t8);
-  const V t10 = Lut<0xA3>(a1, t1, t2);
-  const V t11 = Lut<0xAC>(a5, t9, t10);
-  const V t12 = Lut<0xCA>(a0, t3, t11);
-  const V t13 = Lut<0xA5>(t12, a0, a1);
-  const V t14 = Lut<0xAC>(a2, t11, t13);
-  const V t15 = Lut<0x96>(a0, a1, t0);
-  const V t16 = Lut<0x79>(t3, t10, t11);
+  const V t0 = Lut<0x49>(a3, a4, a5);
+  const V t1 = Lut<0xA9>(a2, a4, t0);
+  const V t2 = Lut<0x38>(a2, a5, t1);
+  const V t3 = Lut<0xA7>(a4, t1, t2);
+  const V t4 = Lut<0xCA>(a0, t1, t3);
+  const V t5 = Lut<0x74>(a0, a2, a3);
+  const V t6 = Lut<0x9B>(t1, t3, t5);
+  const V t7 = Lut<0xAC>(a1, t4, t6);
+  const V t8 = Lut<0x86>(a0, a1, t1);
+  const V t9 = Lut<0x9E>(a1, a5, t7);
+  const V t10 = Lut<0x6C>(a2, t8, t9);
+  const V t11 = Lut<0x68>(a0, a4, t2);
+  const V t12 = Lut<0xBC>(t0, t4, t9);
+  const V t13 = Lut<0xAC>(a1, t11, t12);
+  const V t14 = Lut<0xCA>(a3, t10, t13);
+  const V t15 = Lut<0xB9>(a1, t8, t11);
+  const V t16 = Lut<0x2C>(a5, t7, t10);
   const V t17 = Lut<0x6C>(a2, t15, t16);
-  const V t18 = Lut<0x5E>(a2, t2, t10);
-  const V t19 = Lut<0x6A>(a1, t14, t17);
-  const V t20 = Lut<0xAC>(a5, t18, t19);
-  const V t21 = Lut<0xAC>(a3, t17, t20);
-  const V t22 = Lut<0x26>(a1, t0, t16);
-  const V t23 = Lut<0x7A>(a5, t1, t15);
-  const V t24 = Lut<0xAC>(a0, t22, t23);
-  const V t25 = Lut<0x95>(a0, a5, t22);
-  const V t26 = Lut<0xA3>(a4, t15, t25);
-  const V t27 = Lut<0xAC>(a2, t24, t26);
-  o0 = Xor(o0, t8);
-  o1 = Xor(o1, t21);
-  o2 = Xor(o2, t27);
+  const V t18 = Lut<0x24>(a1, a3, t17);
+  const V t19 = Lut<0x39>(t0, t8, t18);
+  const V t20 = Lut<0xCA>(a4, t17, t19);
+  const V t21 = Lut<0xA7>(t1, t10, t15);
+  const V t22 = Lut<0x5C>(a4, t2, t10);
+  const V t23 = Lut<0xC6>(a0, t21, t22);
+  const V t24 = Lut<0x72>(t7, t11, t22);
+  const V t25 = Lut<0x94>(a5, t6, t24);
+  const V t26 = Lut<0xC6>(a3, t23, t25);
+  o0 = Xor(o0, t7);
+  o1 = Xor(o1, t20);
+  o2 = Xor(o2, t26);
   o3 = Xor(o3, t14);
 }
 
-// S-box 7, 28 gates.
+// S-box 2, 26 gates.
 template <class V>
-inline void SBox7Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0xC7>(a3, a4, a5);
-  const V t1 = Lut<0xD2>(t0, a5, a2);
-  const V t2 = Lut<0x51>(a3, a4, a5);
-  const V t3 = Lut<0x7A>(t2, t0, a2);
-  const V t4 = Lut<0xC6>(a0, t1, t3);
-  const V t5 = Lut<0xDC>(a2, a3, a5);
-  const V t6 = Lut<0xD7>(a2, a3, a4);
-  const V t7 = Lut<0xAC>(a0, t5, t6);
-  const V t8 = Lut<0xC6>(a1, t4, t7);
-  const V t9 = Lut<0x6B>(a0, t0, t3);
-  const V t10 = Lut<0x64>(t3, t4, t9);
-  const V t11 = Lut<0xCA>(a4, t9, t10);
-  const V t12 = Lut<0xA7>(a0, a2, t4);
-  const V t13 = Lut<0x8F>(a3, a5, t4);
-  const V t14 = Lut<0xAC>(a4, t12, t13);
-  const V t15 = Lut<0xC6>(a1, t11, t14);
-  const V t16 = Lut<0x39>(t0, t3, t13);
-  const V t17 = Lut<0x6B>(a2, t0, t2);
-  const V t18 = Lut<0xAC>(a0, t16, t17);
-  const V t19 = Lut<0x61>(a0, a4, t11);
-  const V t20 = Lut<0x6C>(a5, a2, t19);
-  const V t21 = Lut<0x9C>(a1, t18, t20);
-  const V t22 = Lut<0x6A>(a3, t1, t16);
-  const V t23 = Lut<0x7E>(a2, a3, a5);
-  const V t24 = Lut<0x6C>(a1, t22, t23);
-  const V t25 = Lut<0x8D>(a4, t3, t8);
-  const V t26 = Lut<0xB4>(t25, t15, a2);
-  const V t27 = Lut<0xC6>(a0, t24, t26);
-  o0 = Xor(o0, t8);
-  o1 = Xor(o1, t27);
-  o2 = Xor(o2, t15);
-  o3 = Xor(o3, t21);
+inline void SBox2Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
+  const V t0 = Lut<0xE9>(a2, a4, a5);
+  const V t1 = Lut<0x90>(a0, a3, t0);
+  const V t2 = Lut<0xF8>(a3, a4, a5);
+  const V t3 = Lut<0xC6>(a1, t1, t2);
+  const V t4 = Lut<0x79>(a1, a2, a5);
+  const V t5 = Lut<0x09>(a0, a3, t4);
+  const V t6 = Lut<0xE1>(t5, t3, a4);
+  const V t7 = Lut<0x4A>(a0, t3, t6);
+  const V t8 = Lut<0x69>(t0, t2, t4);
+  const V t9 = Lut<0x4D>(a1, a4, t6);
+  const V t10 = Lut<0xC6>(a5, t8, t9);
+  const V t11 = Lut<0xB1>(a4, a5, t3);
+  const V t12 = Lut<0xA9>(a2, a5, t1);
+  const V t13 = Lut<0x6C>(a1, t11, t12);
+  const V t14 = Lut<0x6C>(a0, t10, t13);
+  const V t15 = Lut<0x35>(a2, a3, t8);
+  const V t16 = Lut<0x96>(a0, a4, t15);
+  const V t17 = Lut<0x78>(t12, t15, t16);
+  const V t18 = Lut<0x93>(a1, t9, t17);
+  const V t19 = Lut<0xC6>(a5, t16, t18);
+  const V t20 = Lut<0x49>(t3, t4, t18);
+  const V t21 = Lut<0x7A>(a0, a1, t14);
+  const V t22 = Lut<0x6C>(a3, t20, t21);
+  const V t23 = Lut<0x6E>(a4, t1, t21);
+  const V t24 = Lut<0xA8>(a0, t16, t23);
+  const V t25 = Lut<0xC6>(a5, t22, t24);
+  o0 = Xor(o0, t7);
+  o1 = Xor(o1, t19);
+  o2 = Xor(o2, t25);
+  o3 = Xor(o3, t14);
 }
 
-// S-box 8, 28 gates.
+// S-box 3, 25 gates.
+template <class V>
+inline void SBox3Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
+  const V t0 = Lut<0xE4>(a2, a3, a4);
+  const V t1 = Lut<0x96>(a1, a5, t0);
+  const V t2 = Lut<0x60>(a0, a2, a5);
+  const V t3 = Lut<0x86>(a1, a4, t2);
+  const V t4 = Lut<0xD5>(a1, a2, a5);
+  const V t5 = Lut<0xC6>(a3, t3, t4);
+  const V t6 = Lut<0xAC>(a0, t1, t5);
+  const V t7 = Lut<0x90>(a0, a2, t1);
+  const V t8 = Lut<0x7B>(a4, a5, t1);
+  const V t9 = Lut<0x6C>(a3, t7, t8);
+  const V t10 = Lut<0x27>(a1, a3, a4);
+  const V t11 = Lut<0x38>(a2, t1, t10);
+  const V t12 = Lut<0xC6>(a0, t9, t11);
+  const V t13 = Lut<0x69>(a3, a4, a5);
+  const V t14 = Lut<0xDC>(a3, t1, t3);
+  const V t15 = Lut<0xC6>(a0, t13, t14);
+  const V t16 = Lut<0x39>(a5, t6, t15);
+  const V t17 = Lut<0xA7>(t3, t10, t16);
+  const V t18 = Lut<0x6C>(a2, t15, t17);
+  const V t19 = Lut<0x37>(a4, t13, t18);
+  const V t20 = Lut<0xA9>(a2, t7, t19);
+  const V t21 = Lut<0x29>(t11, t16, t19);
+  const V t22 = Lut<0xB9>(a3, a4, t2);
+  const V t23 = Lut<0xAC>(a0, t21, t22);
+  const V t24 = Lut<0xAC>(a1, t20, t23);
+  o0 = Xor(o0, t18);
+  o1 = Xor(o1, t12);
+  o2 = Xor(o2, t24);
+  o3 = Xor(o3, t6);
+}
+
+// S-box 4, 27 gates.
+template <class V>
+inline void SBox4Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
+  const V t0 = Lut<0x71>(a3, a4, a5);
+  const V t1 = Lut<0xA4>(a2, a4, t0);
+  const V t2 = Lut<0xB0>(a3, a4, a5);
+  const V t3 = Lut<0xE9>(a2, a5, t2);
+  const V t4 = Lut<0x6C>(a1, t1, t3);
+  const V t5 = Lut<0x71>(a2, a3, a4);
+  const V t6 = Lut<0x0B>(a0, t3, t5);
+  const V t7 = Lut<0xEA>(a3, a5, t5);
+  const V t8 = Lut<0xAC>(a1, t6, t7);
+  const V t9 = Lut<0xC6>(a0, t4, t8);
+  const V t10 = Lut<0x6A>(a1, t1, t3);
+  const V t11 = Lut<0x92>(a1, a4, t5);
+  const V t12 = Lut<0x6C>(a5, t10, t11);
+  const V t13 = Lut<0xB6>(a1, a5, t1);
+  const V t14 = Lut<0x93>(t5, t12, t13);
+  const V t15 = Lut<0xAC>(a0, t12, t14);
+  const V t16 = Lut<0x69>(a5, t1, t12);
+  const V t17 = Lut<0x46>(a1, t5, t13);
+  const V t18 = Lut<0x6C>(a2, t16, t17);
+  const V t19 = Lut<0x79>(t1, t14, t16);
+  const V t20 = Lut<0x96>(a1, a3, t19);
+  const V t21 = Lut<0x6C>(a0, t18, t20);
+  const V t22 = Lut<0x98>(a3, t1, t13);
+  const V t23 = Lut<0x94>(t3, t16, t22);
+  const V t24 = Lut<0x17>(a4, t12, t13);
+  const V t25 = Lut<0x93>(t5, t23, t24);
+  const V t26 = Lut<0xCA>(a0, t23, t25);
+  o0 = Xor(o0, t21);
+  o1 = Xor(o1, t9);
+  o2 = Xor(o2, t26);
+  o3 = Xor(o3, t15);
+}
+
+// S-box 5, 25 gates.
+template <class V>
+inline void SBox5Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
+  const V t0 = Lut<0x49>(a0, a2, a4);
+  const V t1 = Lut<0x96>(a1, a5, t0);
+  const V t2 = Lut<0x5B>(a2, a4, a5);
+  const V t3 = Lut<0xAE>(a0, a4, t2);
+  const V t4 = Lut<0x97>(a0, a2, a5);
+  const V t5 = Lut<0x6C>(a1, t3, t4);
+  const V t6 = Lut<0xC6>(a3, t1, t5);
+  const V t7 = Lut<0x7E>(a0, a4, a5);
+  const V t8 = Lut<0x98>(a0, t1, t7);
+  const V t9 = Lut<0x7E>(a1, t3, t7);
+  const V t10 = Lut<0x6C>(a2, t8, t9);
+  const V t11 = Lut<0xB6>(a0, a1, t8);
+  const V t12 = Lut<0xB9>(a0, a1, a2);
+  const V t13 = Lut<0xAC>(a4, t11, t12);
+  const V t14 = Lut<0x6C>(a3, t10, t13);
+  const V t15 = Lut<0x97>(a1, t4, t7);
+  const V t16 = Lut<0xA4>(a0, t3, t15);
+  const V t17 = Lut<0x38>(a2, a5, t8);
+  const V t18 = Lut<0x2B>(t0, t5, t17);
+  const V t19 = Lut<0xAC>(a3, t16, t18);
+  const V t20 = Lut<0x9D>(a5, t8, t11);
+  const V t21 = Lut<0xA9>(t0, t2, t20);
+  const V t22 = Lut<0x96>(a5, t12, t13);
+  const V t23 = Lut<0xAE>(t5, t10, t22);
+  const V t24 = Lut<0x6C>(a3, t21, t23);
+  o0 = Xor(o0, t19);
+  o1 = Xor(o1, t6);
+  o2 = Xor(o2, t24);
+  o3 = Xor(o3, t14);
+}
+
+// S-box 6, 25 gates.
+template <class V>
+inline void SBox6Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
+  const V t0 = Lut<0xE9>(a0, a3, a5);
+  const V t1 = Lut<0xA7>(a2, a5, t0);
+  const V t2 = Lut<0x96>(a0, a3, a5);
+  const V t3 = Lut<0xAC>(a4, t1, t2);
+  const V t4 = Lut<0x6C>(a0, a3, t3);
+  const V t5 = Lut<0x9B>(a0, a2, t4);
+  const V t6 = Lut<0xA3>(a5, a2, t5);
+  const V t7 = Lut<0x6C>(a1, t3, t6);
+  const V t8 = Lut<0xD2>(a4, t2, t5);
+  const V t9 = Lut<0xAD>(a0, a3, t3);
+  const V t10 = Lut<0x6C>(a2, t8, t9);
+  const V t11 = Lut<0x4D>(a3, a4, t2);
+  const V t12 = Lut<0xBE>(t5, t9, t11);
+  const V t13 = Lut<0x6C>(a1, t10, t12);
+  const V t14 = Lut<0xC5>(a5, t2, t12);
+  const V t15 = Lut<0x69>(a2, t4, t9);
+  const V t16 = Lut<0xAC>(a4, t14, t15);
+  const V t17 = Lut<0x8E>(a2, t8, t14);
+  const V t18 = Lut<0xB9>(a0, a4, t17);
+  const V t19 = Lut<0x6C>(a1, t16, t18);
+  const V t20 = Lut<0xB6>(a1, t0, t6);
+  const V t21 = Lut<0x96>(a5, t10, t20);
+  const V t22 = Lut<0xD5>(a2, a4, t7);
+  const V t23 = Lut<0x26>(a5, t17, t22);
+  const V t24 = Lut<0xC6>(a0, t21, t23);
+  o0 = Xor(o0, t7);
+  o1 = Xor(o1, t13);
+  o2 = Xor(o2, t19);
+  o3 = Xor(o3, t24);
+}
+
+// S-box 7, 25 gates.
+template <class V>
+inline void SBox7Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
+  const V t0 = Lut<0x86>(a0, a4, a5);
+  const V t1 = Lut<0xEA>(a0, a3, t0);
+  const V t2 = Lut<0x7C>(a0, a3, a4);
+  const V t3 = Lut<0x6C>(a1, t1, t2);
+  const V t4 = Lut<0xF8>(a0, a3, t3);
+  const V t5 = Lut<0xA7>(a1, a4, t4);
+  const V t6 = Lut<0x7A>(t5, a0, a5);
+  const V t7 = Lut<0x6C>(a2, t3, t6);
+  const V t8 = Lut<0x61>(t1, t3, t6);
+  const V t9 = Lut<0xA9>(a0, a3, t8);
+  const V t10 = Lut<0xBC>(a0, a1, t7);
+  const V t11 = Lut<0x6C>(a2, t9, t10);
+  const V t12 = Lut<0x96>(a2, t1, t10);
+  const V t13 = Lut<0xE1>(t4, t11, t12);
+  const V t14 = Lut<0xAC>(a4, t11, t13);
+  const V t15 = Lut<0x4B>(a1, t4, t12);
+  const V t16 = Lut<0xA6>(a3, t6, t15);
+  const V t17 = Lut<0x65>(a4, t5, t7);
+  const V t18 = Lut<0x95>(a1, t12, t17);
+  const V t19 = Lut<0xC6>(a5, t16, t18);
+  const V t20 = Lut<0x39>(a4, t2, t13);
+  const V t21 = Lut<0x93>(t6, t12, t20);
+  const V t22 = Lut<0xE2>(t0, t11, t21);
+  const V t23 = Lut<0xA1>(a3, t15, t22);
+  const V t24 = Lut<0xAC>(a1, t21, t23);
+  o0 = Xor(o0, t7);
+  o1 = Xor(o1, t14);
+  o2 = Xor(o2, t19);
+  o3 = Xor(o3, t24);
+}
+
+// S-box 8, 25 gates.
 template <class V>
 inline void SBox8Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0x69>(a3, a4, a5);
-  const V t1 = Lut<0x78>(t0, a4, a2);
-  const V t2 = Lut<0xE1>(a2, a3, a4);
-  const V t3 = Lut<0x6C>(a1, t1, t2);
-  const V t4 = Lut<0x18>(a4, a5, t1);
-  const V t5 = Lut<0x75>(a3, a5, t2);
-  const V t6 = Lut<0xC6>(a1, t4, t5);
-  const V t7 = Lut<0x6C>(a0, t3, t6);
-  const V t8 = Lut<0x7A>(a3, a4, a5);
-  const V t9 = Lut<0xAC>(a1, t4, t8);
-  const V t10 = Lut<0xBD>(a1, a4, a5);
-  const V t11 = Lut<0x6C>(a2, t9, t10);
-  const V t12 = Lut<0x96>(a3, t0, t4);
-  const V t13 = Lut<0x84>(t2, t5, t10);
-  const V t14 = Lut<0xC6>(a1, t12, t13);
-  const V t15 = Lut<0xC6>(a0, t11, t14);
-  const V t16 = Lut<0x72>(a2, a3, a4);
-  const V t17 = Lut<0x56>(t1, t5, t16);
-  const V t18 = Lut<0xAC>(a1, t16, t17);
-  const V t19 = Lut<0xB8>(a4, t1, t9);
-  const V t20 = Lut<0xB5>(t19, t11, a3);
-  const V t21 = Lut<0x6C>(a0, t18, t20);
-  const V t22 = Lut<0xC4>(t3, t10, t12);
-  const V t23 = Lut<0xB9>(t1, t7, t17);
-  const V t24 = Lut<0xAC>(a4, t22, t23);
-  const V t25 = Lut<0xD7>(t1, t6, t14);
-  const V t26 = Lut<0xF8>(t25, t1, a5);
-  const V t27 = Lut<0xC6>(a0, t24, t26);
-  o0 = Xor(o0, t15);
-  o1 = Xor(o1, t7);
-  o2 = Xor(o2, t21);
-  o3 = Xor(o3, t27);
+  const V t0 = Lut<0xA8>(a0, a2, a4);
+  const V t1 = Lut<0x9E>(a2, a5, t0);
+  const V t2 = Lut<0xAC>(a0, a4, a5);
+  const V t3 = Lut<0x6C>(a3, t1, t2);
+  const V t4 = Lut<0xBE>(a0, a3, t2);
+  const V t5 = Lut<0xB9>(a0, a2, t4);
+  const V t6 = Lut<0xC6>(a1, t3, t5);
+  const V t7 = Lut<0x65>(a4, t1, t2);
+  const V t8 = Lut<0x96>(a0, a2, t7);
+  const V t9 = Lut<0xF4>(a4, a5, t6);
+  const V t10 = Lut<0xC6>(a1, t8, t9);
+  const V t11 = Lut<0x31>(t0, t6, t10);
+  const V t12 = Lut<0xBA>(a1, t2, t11);
+  const V t13 = Lut<0x6C>(a3, t10, t12);
+  const V t14 = Lut<0x64>(a0, a2, t2);
+  const V t15 = Lut<0xDC>(a0, a4, a5);
+  const V t16 = Lut<0xC6>(a3, t14, t15);
+  const V t17 = Lut<0xDE>(t1, t8, t15);
+  const V t18 = Lut<0xE6>(a3, a5, t17);
+  const V t19 = Lut<0x6C>(a1, t16, t18);
+  const V t20 = Lut<0x3A>(a4, t2, t19);
+  const V t21 = Lut<0x96>(t3, t13, t20);
+  const V t22 = Lut<0x16>(a2, a5, t20);
+  const V t23 = Lut<0xE2>(t5, t21, t22);
+  const V t24 = Lut<0xCA>(a1, t21, t23);
+  o0 = Xor(o0, t13);
+  o1 = Xor(o1, t6);
+  o2 = Xor(o2, t19);
+  o3 = Xor(o3, t24);
 }
 
 // The circuit of S-box `box` (0 to 7): three-input lookups if `lut`, else two-input gates.
