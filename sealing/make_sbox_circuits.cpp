@@ -369,7 +369,7 @@ struct Recipe {
 
 // The smallest circuits found, by model (two-input gates, lookups) and box. `make_sbox_circuits
 // --recipes` tries every order and depth (about an hour and a half) and prints this table; the
-// header is written from it in seconds.
+// header is written from it in half a minute.
 constexpr Recipe kRecipes[2][8] = {
     {{{3, 1, 0, 2}, 3},
      {{0, 1, 3, 2}, -1},
