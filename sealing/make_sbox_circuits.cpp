@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,11 +120,14 @@ class SelectorSearch {
     return result;
   }
 
+  // Cell k (0 to 3) of the four that a and b make: where a is bit 1 of k and b bit 0.
+  static Table Quarter(Table a, Table b, unsigned k) {
+    return (k & 2u ? a : ~a) & (k & 1u ? b : ~b);
+  }
+
   // Whether f is constant on both halves c makes of each cell, given where it is 1 and 0 there.
-  static bool Separates(Table c,
-                        const std::array<Table, 4>& ones,
-                        const std::array<Table, 4>& zeros) {
-    for (unsigned k = 0; k < 4; ++k) {
+  static bool Separates(Table c, std::span<const Table> ones, std::span<const Table> zeros) {
+    for (std::size_t k = 0; k < ones.size(); ++k) {
       if (((ones[k] & c) != 0 && (zeros[k] & c) != 0) ||
           ((ones[k] & ~c) != 0 && (zeros[k] & ~c) != 0))
         return false;
@@ -171,7 +175,7 @@ class SelectorSearch {
         std::array<Table, 4> ones{};
         std::array<Table, 4> zeros{};
         for (unsigned k = 0; k < 4; ++k) {
-          const Table cell = (k & 2u ? nodes_[a] : ~nodes_[a]) & (k & 1u ? nodes_[b] : ~nodes_[b]);
+          const Table cell = Quarter(nodes_[a], nodes_[b], k);
           ones[k] = cell & mask & f;
           zeros[k] = cell & mask & ~f;
         }
@@ -204,7 +208,7 @@ class SelectorSearch {
       for (std::size_t b = a + 1; b < nodes_.size(); ++b) {
         Operands pair{a, b, {}};
         for (unsigned k = 0; k < 4; ++k)
-          pair.cells[k] = (k & 2u ? nodes_[a] : ~nodes_[a]) & (k & 1u ? nodes_[b] : ~nodes_[b]);
+          pair.cells[k] = Quarter(nodes_[a], nodes_[b], k);
         pairs.push_back(pair);
       }
     }
@@ -271,15 +275,9 @@ class SelectorSearch {
         }
         // A lookup's third operand e must split each of those cells.
         for (std::size_t e = cd.second + 1; e < nodes_.size(); ++e) {
-          const Table x = nodes_[e];
-          bool splits = true;
-          for (unsigned j = 0; j < n && splits; ++j) {
-            splits = ((ones[j] & x) == 0 || (zeros[j] & x) == 0) &&
-                     ((ones[j] & ~x) == 0 || (zeros[j] & ~x) == 0);
-          }
-          if (!splits)
+          if (!Separates(nodes_[e], std::span(ones).first(n), std::span(zeros).first(n)))
             continue;
-          if (const auto made = make(cd, x))
+          if (const auto made = make(cd, nodes_[e]))
             return made;
         }
       }
