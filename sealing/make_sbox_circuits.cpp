@@ -8,8 +8,10 @@
 // three-input logic, one of three-input lookups (Lut<imm>) for machines that have it. Both come
 // from the same search (SelectorSearch below), run as each box's recipe says (kRecipes: the
 // order of the four outputs that gave the smallest circuit); complements cost nothing inside a
-// circuit, since each gate can take either polarity of its inputs. Every circuit is evaluated on
-// all 64 inputs and compared with its table before anything is written.
+// circuit, since each gate can take either polarity of its inputs. An output is XORed into its
+// plane, and with lookups that XOR can take one more operand for free: an output may be made as
+// x ^ h, x a node already built, when h is cheaper than the output itself. Every circuit is
+// evaluated on all 64 inputs and compared with its table before anything is written.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -71,6 +73,19 @@ struct Gate {
   std::vector<Table> operands;
 };
 
+// How output j of an S-box is made: the node `made` holds it, or, with `joined`, it is
+// made ^ joined, both nodes XORed into the output's plane by one lookup.
+struct Output {
+  int j;
+  Table made;
+  std::optional<Table> joined;
+};
+
+struct Circuit {
+  std::vector<Gate> gates;
+  std::vector<Output> outputs;
+};
+
 // Circuits by a selector search, in which a target need only be right on the inputs its mask
 // holds. A target is taken from a node already built if one agrees with it there, or made by one
 // gate of built nodes if that can be done. Otherwise it is split on an input x into the halves
@@ -89,8 +104,39 @@ class SelectorSearch {
       nodes_.push_back(InputTable(i));
   }
 
-  void Add(Table f) { Make(f, ~Table{0}, 0, 0); }
+  // Adds output j, as its own node (join < 0) or as the XOR of built node `join` and a new one.
+  void Add(int j, Table f, int join) {
+    if (join < 0) {
+      Make(f, ~Table{0}, 0, 0);
+      outputs_.push_back(Output{j, f, std::nullopt});
+      return;
+    }
+    const Table x = nodes_[static_cast<std::size_t>(join)];
+    Make(f ^ x, ~Table{0}, 0, 0);
+    outputs_.push_back(Output{j, f ^ x, x});
+  }
 
+  // Adds output j in the way that builds fewest nodes: alone, or joined with one of the inputs.
+  // Returns the join chosen, as Add takes it.
+  int AddSmallest(int j, Table f) {
+    SelectorSearch best = *this;
+    best.Add(j, f, -1);
+    int chosen = -1;
+    for (int x = 0; x < kInputs; ++x) {
+      SelectorSearch trial = *this;
+      trial.Add(j, f, x);
+      if (trial.nodes_.size() < best.nodes_.size()) {
+        best = std::move(trial);
+        chosen = x;
+      }
+    }
+    *this = std::move(best);
+    return chosen;
+  }
+
+  Circuit Result() const { return Circuit{Gates(), outputs_}; }
+
+ private:
   std::vector<Gate> Gates() const {
     std::vector<Gate> gates;
     for (std::size_t n = kInputs; n < nodes_.size(); ++n) {
@@ -100,7 +146,6 @@ class SelectorSearch {
     return gates;
   }
 
- private:
   // Whether f on `mask` is a function of a, b and c, and if so that function's whole table, 0
   // wherever the mask leaves it free.
   static std::optional<Table> Fit(Table f, Table mask, Table a, Table b, Table c) {
@@ -355,19 +400,22 @@ class SelectorSearch {
   int pairDepth_;  // how deep two new gates are tried before a split; -1 never
   std::vector<Table> nodes_;
   std::vector<std::array<Table, 3>> operands_;
+  std::vector<Output> outputs_;
 };
 
 // How the circuit of one S-box is searched for: the order in which its four outputs are added
-// (each box has its own best order), and how deep two new gates are tried before a split (deeper
-// is not always smaller).
+// (each box has its own best order), how deep two new gates are tried before a split (deeper is
+// not always smaller), and for each output in that order the input it is joined with (-1 none;
+// lookups only).
 struct Recipe {
   std::array<int, 4> order;
   int pairDepth;
+  std::array<int, 4> joins = {-1, -1, -1, -1};
 };
 
 // The smallest circuits found, by model (two-input gates, lookups) and box. `make_sbox_circuits
-// --recipes` tries every order and depth (about an hour and a half) and prints this table; the
-// header is written from it in half a minute.
+// --recipes` searches again (about an hour and a half) and prints this table; the header is
+// written from it in half a minute.
 constexpr Recipe kRecipes[2][8] = {
     {{{3, 1, 0, 2}, 3},
      {{0, 1, 3, 2}, -1},
@@ -377,24 +425,35 @@ constexpr Recipe kRecipes[2][8] = {
      {{3, 2, 1, 0}, 3},
      {{0, 3, 1, 2}, 3},
      {{1, 0, 2, 3}, 3}},
-    {{{0, 3, 1, 2}, 2},
-     {{0, 3, 1, 2}, 2},
-     {{3, 1, 0, 2}, 2},
-     {{1, 3, 0, 2}, 2},
-     {{1, 3, 0, 2}, 2},
-     {{0, 1, 2, 3}, 2},
-     {{0, 1, 2, 3}, 2},
-     {{1, 0, 2, 3}, 2}},
+    {{{0, 3, 2, 1}, 2, {-1, 2, 3, 2}},
+     {{3, 0, 1, 2}, 2, {2, 4, 0, 1}},
+     {{0, 3, 1, 2}, 2, {0, -1, -1, 3}},
+     {{0, 2, 1, 3}, 2, {0, -1, 4, 3}},
+     {{1, 3, 0, 2}, 2, {-1, 0, 0, -1}},
+     {{2, 0, 1, 3}, 2, {3, 1, -1, 1}},
+     {{0, 2, 3, 1}, 2, {-1, 2, 0, 2}},
+     {{1, 0, 2, 3}, 2, {-1, -1, 2, 5}}},
 };
 
-std::vector<Gate> SearchCircuit(int box, Model model, const Recipe& recipe) {
+Circuit SearchCircuit(int box, Model model, const Recipe& recipe) {
   SelectorSearch search(model, recipe.pairDepth);
-  for (int j : recipe.order)
-    search.Add(OutputTable(box, j));
-  return search.Gates();
+  for (std::size_t k = 0; k < 4; ++k)
+    search.Add(recipe.order[k], OutputTable(box, recipe.order[k]), recipe.joins[k]);
+  return search.Result();
 }
 
-// Prints the recipe that gives the smallest circuit for each model and box, as kRecipes.
+// For lookups: the circuit of `order` at `depth` with each output joined as makes it smallest,
+// the joins chosen stored in the recipe.
+Circuit SearchJoins(int box, Recipe& recipe) {
+  SelectorSearch search(Model::kLut3, recipe.pairDepth);
+  for (std::size_t k = 0; k < 4; ++k)
+    recipe.joins[k] = search.AddSmallest(recipe.order[k], OutputTable(box, recipe.order[k]));
+  return search.Result();
+}
+
+// Prints the recipe that gives the smallest circuit for each model and box, as kRecipes. Two-input
+// gates take no joins and try depths -1 to 3; lookups try joins at depth 2 only (deeper gave the
+// same circuits, shallower larger ones, and trying the joins takes seven searches an output).
 void SearchRecipes() {
   std::printf("constexpr Recipe kRecipes[2][8] = {\n");
   for (const Model model : {Model::kTwoInput, Model::kLut3}) {
@@ -402,19 +461,27 @@ void SearchRecipes() {
       Recipe best{};
       std::size_t smallest = SIZE_MAX;
       for (const int depth : {-1, 0, 1, 2, 3}) {
+        if (model == Model::kLut3 && depth != 2)
+          continue;
         std::array<int, 4> order = {0, 1, 2, 3};
         do {
-          const Recipe recipe{order, depth};
-          const std::size_t size = SearchCircuit(box, model, recipe).size();
+          Recipe recipe{order, depth};
+          const std::size_t size = model == Model::kLut3
+                                       ? SearchJoins(box, recipe).gates.size()
+                                       : SearchCircuit(box, model, recipe).gates.size();
           if (size < smallest) {
             smallest = size;
             best = recipe;
           }
         } while (std::next_permutation(order.begin(), order.end()));
       }
-      std::printf("%s{{%d, %d, %d, %d}, %d}%s  // %zu gates\n", box == 0 ? "    {" : "     ",
-                  best.order[0], best.order[1], best.order[2], best.order[3], best.pairDepth,
-                  box == 7 ? "}," : ",", smallest);
+      const auto& o = best.order;
+      const auto& j = best.joins;
+      std::printf("%s{{%d, %d, %d, %d}, %d", box == 0 ? "    {" : "     ", o[0], o[1], o[2], o[3],
+                  best.pairDepth);
+      if (model == Model::kLut3)
+        std::printf(", {%d, %d, %d, %d}", j[0], j[1], j[2], j[3]);
+      std::printf("}%s  // %zu gates\n", box == 7 ? "}," : ",", smallest);
       std::fflush(stdout);
     }
   }
@@ -455,7 +522,8 @@ Table EvaluateLookup(unsigned imm, Table a, Table b, Table c) {
 
 // Writes one circuit as a function template and checks, by evaluating what it writes, that the
 // outputs match the table. Returns false on a mismatch.
-bool WriteCircuit(std::ostream& out, int box, Model model, const std::vector<Gate>& gates) {
+bool WriteCircuit(std::ostream& out, int box, Model model, const Circuit& circuit) {
+  const std::vector<Gate>& gates = circuit.gates;
   std::map<Table, Value> values;  // by canonical function
   for (int i = 0; i < kInputs; ++i)
     values[Canonical(InputTable(i))] = Value{"a" + std::to_string(i), InputTable(i)};
@@ -540,6 +608,21 @@ bool WriteCircuit(std::ostream& out, int box, Model model, const std::vector<Gat
 
   for (int j = 0; j < 4; ++j) {
     const Table want = OutputTable(box, j);
+    const auto made = std::find_if(circuit.outputs.begin(), circuit.outputs.end(),
+                                   [j](const Output& o) { return o.j == j; });
+    if (made == circuit.outputs.end())
+      return false;
+    if (made->joined) {
+      // o ^= x ^ h in one lookup; the complements the two are stored in decide its parity.
+      const Value& x = operand(*made->joined);
+      const Value& h = operand(made->made);
+      const bool invert = (x.stored ^ h.stored) != want;
+      if ((x.stored ^ h.stored ^ (invert ? ~Table{0} : 0)) != want)
+        return false;
+      body << "  o" << j << " = Lut<" << (invert ? "0x69" : "0x96") << ">(o" << j << ", " << x.name
+           << ", " << h.name << ");\n";
+      continue;
+    }
     const Value& v = operand(want);
     const bool invert = v.stored != want;
     if ((invert ? ~v.stored : v.stored) != want)
@@ -565,8 +648,8 @@ bool Generate(std::string& text) {
       << "// The eight S-boxes as boolean circuits for the bitsliced engine. Inputs a0..a5 are an\n"
       << "// S-box's input bits b1..b6; outputs o0..o3 (the most significant first) are XORed\n"
       << "// into the planes they go to. SBoxN uses two-input gates, SBoxNLut three-input lookups\n"
-      << "// (Lut<imm>(a, b, c) is bit 4a + 2b + c of imm). Each was checked against its table "
-         "for\n"
+      << "// (Lut<imm>(a, b, c) is bit 4a + 2b + c of imm), where an output may be the XOR of two\n"
+      << "// nodes, XORed into its plane by one lookup. Each was checked against its table for\n"
       << "// all 64 inputs when it was generated.\n"
       << "namespace sealing::des::bitslice {\n\n";
   for (Model model : {Model::kTwoInput, Model::kLut3}) {

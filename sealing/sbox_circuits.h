@@ -4,7 +4,8 @@
 // The eight S-boxes as boolean circuits for the bitsliced engine. Inputs a0..a5 are an
 // S-box's input bits b1..b6; outputs o0..o3 (the most significant first) are XORed
 // into the planes they go to. SBoxN uses two-input gates, SBoxNLut three-input lookups
-// (Lut<imm>(a, b, c) is bit 4a + 2b + c of imm). Each was checked against its table for
+// (Lut<imm>(a, b, c) is bit 4a + 2b + c of imm), where an output may be the XOR of two
+// nodes, XORed into its plane by one lookup. Each was checked against its table for
 // all 64 inputs when it was generated.
 namespace sealing::des::bitslice {
 
@@ -487,7 +488,7 @@ inline void SBox8(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3
   o3 = Xnor(o3, t49);
 }
 
-// S-box 1, 27 gates.
+// S-box 1, 25 gates.
 template <class V>
 inline void SBox1Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
   const V t0 = Lut<0x49>(a3, a4, a5);
@@ -498,137 +499,126 @@ inline void SBox1Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V&
   const V t5 = Lut<0x74>(a0, a2, a3);
   const V t6 = Lut<0x9B>(t1, t3, t5);
   const V t7 = Lut<0xAC>(a1, t4, t6);
-  const V t8 = Lut<0x86>(a0, a1, t1);
-  const V t9 = Lut<0x9E>(a1, a5, t7);
-  const V t10 = Lut<0x6C>(a2, t8, t9);
-  const V t11 = Lut<0x68>(a0, a4, t2);
-  const V t12 = Lut<0xBC>(t0, t4, t9);
-  const V t13 = Lut<0xAC>(a1, t11, t12);
-  const V t14 = Lut<0xCA>(a3, t10, t13);
-  const V t15 = Lut<0xB9>(a1, t8, t11);
-  const V t16 = Lut<0x2C>(a5, t7, t10);
-  const V t17 = Lut<0x6C>(a2, t15, t16);
-  const V t18 = Lut<0x24>(a1, a3, t17);
-  const V t19 = Lut<0x39>(t0, t8, t18);
-  const V t20 = Lut<0xCA>(a4, t17, t19);
-  const V t21 = Lut<0xA7>(t1, t10, t15);
-  const V t22 = Lut<0x5C>(a4, t2, t10);
-  const V t23 = Lut<0xC6>(a0, t21, t22);
-  const V t24 = Lut<0x72>(t7, t11, t22);
-  const V t25 = Lut<0x94>(a5, t6, t24);
-  const V t26 = Lut<0xC6>(a3, t23, t25);
+  const V t8 = Lut<0x71>(a1, a3, a4);
+  const V t9 = Lut<0x91>(t3, t7, t8);
+  const V t10 = Lut<0xCA>(a5, t8, t9);
+  const V t11 = Lut<0x57>(a4, a5, t8);
+  const V t12 = Lut<0x29>(a1, t1, t11);
+  const V t13 = Lut<0xCA>(a0, t10, t12);
+  const V t14 = Lut<0xB6>(a0, t6, t13);
+  const V t15 = Lut<0xE6>(t7, t10, t14);
+  const V t16 = Lut<0x92>(a0, t9, t13);
+  const V t17 = Lut<0x5E>(a0, a5, t6);
+  const V t18 = Lut<0xC6>(a1, t16, t17);
+  const V t19 = Lut<0xAC>(a2, t15, t18);
+  const V t20 = Lut<0x6C>(t12, t17, t19);
+  const V t21 = Lut<0xA9>(t9, t15, t20);
+  const V t22 = Lut<0x63>(a0, t4, t20);
+  const V t23 = Lut<0x9E>(t8, t12, t22);
+  const V t24 = Lut<0xCA>(a3, t21, t23);
   o0 = Xor(o0, t7);
-  o1 = Xor(o1, t20);
-  o2 = Xor(o2, t26);
-  o3 = Xor(o3, t14);
+  o1 = Lut<0x96>(o1, a2, t24);
+  o2 = Lut<0x96>(o2, a3, t19);
+  o3 = Lut<0x96>(o3, a2, t13);
 }
 
-// S-box 2, 26 gates.
+// S-box 2, 22 gates.
 template <class V>
 inline void SBox2Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0xE9>(a2, a4, a5);
-  const V t1 = Lut<0x90>(a0, a3, t0);
-  const V t2 = Lut<0xF8>(a3, a4, a5);
-  const V t3 = Lut<0xC6>(a1, t1, t2);
-  const V t4 = Lut<0x79>(a1, a2, a5);
-  const V t5 = Lut<0x09>(a0, a3, t4);
-  const V t6 = Lut<0xE1>(t5, t3, a4);
-  const V t7 = Lut<0x4A>(a0, t3, t6);
-  const V t8 = Lut<0x69>(t0, t2, t4);
-  const V t9 = Lut<0x4D>(a1, a4, t6);
-  const V t10 = Lut<0xC6>(a5, t8, t9);
-  const V t11 = Lut<0xB1>(a4, a5, t3);
-  const V t12 = Lut<0xA9>(a2, a5, t1);
-  const V t13 = Lut<0x6C>(a1, t11, t12);
-  const V t14 = Lut<0x6C>(a0, t10, t13);
-  const V t15 = Lut<0x35>(a2, a3, t8);
-  const V t16 = Lut<0x96>(a0, a4, t15);
-  const V t17 = Lut<0x78>(t12, t15, t16);
-  const V t18 = Lut<0x93>(a1, t9, t17);
-  const V t19 = Lut<0xC6>(a5, t16, t18);
-  const V t20 = Lut<0x49>(t3, t4, t18);
-  const V t21 = Lut<0x7A>(a0, a1, t14);
-  const V t22 = Lut<0x6C>(a3, t20, t21);
-  const V t23 = Lut<0x6E>(a4, t1, t21);
-  const V t24 = Lut<0xA8>(a0, t16, t23);
-  const V t25 = Lut<0xC6>(a5, t22, t24);
-  o0 = Xor(o0, t7);
-  o1 = Xor(o1, t19);
-  o2 = Xor(o2, t25);
-  o3 = Xor(o3, t14);
+  const V t0 = Lut<0xD8>(a0, a4, a5);
+  const V t1 = Lut<0x9B>(a0, a3, t0);
+  const V t2 = Lut<0x76>(a0, a4, a5);
+  const V t3 = Lut<0x6C>(a2, t1, t2);
+  const V t4 = Lut<0x09>(a4, a5, t3);
+  const V t5 = Lut<0xB1>(a0, t0, t4);
+  const V t6 = Lut<0xAC>(a1, t3, t5);
+  const V t7 = Lut<0x79>(a1, a2, a5);
+  const V t8 = Lut<0x98>(a1, t2, t3);
+  const V t9 = Lut<0xAC>(a0, t7, t8);
+  const V t10 = Lut<0x3E>(a0, a1, a4);
+  const V t11 = Lut<0x6C>(a3, t9, t10);
+  const V t12 = Lut<0xD6>(a1, a3, a5);
+  const V t13 = Lut<0x95>(a2, t7, t12);
+  const V t14 = Lut<0xE2>(a2, a5, t10);
+  const V t15 = Lut<0xEB>(a2, a3, t14);
+  const V t16 = Lut<0x6C>(a4, t13, t15);
+  const V t17 = Lut<0x5B>(a0, a1, a4);
+  const V t18 = Lut<0x3B>(a3, t2, t17);
+  const V t19 = Lut<0x67>(a1, t11, t17);
+  const V t20 = Lut<0x29>(t4, t14, t19);
+  const V t21 = Lut<0xCA>(a2, t18, t20);
+  o0 = Lut<0x96>(o0, a4, t11);
+  o1 = Lut<0x96>(o1, a0, t16);
+  o2 = Lut<0x96>(o2, a1, t21);
+  o3 = Lut<0x96>(o3, a2, t6);
 }
 
-// S-box 3, 25 gates.
+// S-box 3, 23 gates.
 template <class V>
 inline void SBox3Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0xE4>(a2, a3, a4);
-  const V t1 = Lut<0x96>(a1, a5, t0);
-  const V t2 = Lut<0x60>(a0, a2, a5);
-  const V t3 = Lut<0x86>(a1, a4, t2);
-  const V t4 = Lut<0xD5>(a1, a2, a5);
-  const V t5 = Lut<0xC6>(a3, t3, t4);
-  const V t6 = Lut<0xAC>(a0, t1, t5);
-  const V t7 = Lut<0x90>(a0, a2, t1);
-  const V t8 = Lut<0x7B>(a4, a5, t1);
-  const V t9 = Lut<0x6C>(a3, t7, t8);
-  const V t10 = Lut<0x27>(a1, a3, a4);
-  const V t11 = Lut<0x38>(a2, t1, t10);
-  const V t12 = Lut<0xC6>(a0, t9, t11);
-  const V t13 = Lut<0x69>(a3, a4, a5);
-  const V t14 = Lut<0xDC>(a3, t1, t3);
-  const V t15 = Lut<0xC6>(a0, t13, t14);
-  const V t16 = Lut<0x39>(a5, t6, t15);
-  const V t17 = Lut<0xA7>(t3, t10, t16);
-  const V t18 = Lut<0x6C>(a2, t15, t17);
-  const V t19 = Lut<0x37>(a4, t13, t18);
-  const V t20 = Lut<0xA9>(a2, t7, t19);
-  const V t21 = Lut<0x29>(t11, t16, t19);
-  const V t22 = Lut<0xB9>(a3, a4, t2);
-  const V t23 = Lut<0xAC>(a0, t21, t22);
-  const V t24 = Lut<0xAC>(a1, t20, t23);
-  o0 = Xor(o0, t18);
-  o1 = Xor(o1, t12);
-  o2 = Xor(o2, t24);
-  o3 = Xor(o3, t6);
+  const V t0 = Lut<0x21>(a0, a1, a2);
+  const V t1 = Lut<0xE3>(a4, a5, t0);
+  const V t2 = Lut<0x78>(t1, a2, a1);
+  const V t3 = Lut<0xBC>(a2, a4, a5);
+  const V t4 = Lut<0xA1>(a1, a2, t3);
+  const V t5 = Lut<0x72>(t4, t2, a0);
+  const V t6 = Lut<0xCA>(a3, t2, t5);
+  const V t7 = Lut<0xE4>(a2, a3, a4);
+  const V t8 = Lut<0x96>(a1, a5, t7);
+  const V t9 = Lut<0xF8>(a3, a5, t2);
+  const V t10 = Lut<0xC9>(a5, t0, t8);
+  const V t11 = Lut<0xC6>(a4, t9, t10);
+  const V t12 = Lut<0x6C>(a0, t8, t11);
+  const V t13 = Lut<0x4F>(a3, a5, t2);
+  const V t14 = Lut<0x96>(a0, t8, t13);
+  const V t15 = Lut<0xBD>(a0, a5, t12);
+  const V t16 = Lut<0x27>(t1, t14, t15);
+  const V t17 = Lut<0xCA>(a2, t14, t16);
+  const V t18 = Lut<0xDA>(t3, t5, t7);
+  const V t19 = Lut<0x9A>(t0, t10, t18);
+  const V t20 = Lut<0x92>(t15, t16, t18);
+  const V t21 = Lut<0x8A>(t5, t8, t20);
+  const V t22 = Lut<0xAC>(a1, t19, t21);
+  o0 = Lut<0x96>(o0, a0, t6);
+  o1 = Xor(o1, t17);
+  o2 = Lut<0x96>(o2, a3, t22);
+  o3 = Xor(o3, t12);
 }
 
-// S-box 4, 27 gates.
+// S-box 4, 24 gates.
 template <class V>
 inline void SBox4Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0x71>(a3, a4, a5);
-  const V t1 = Lut<0xA4>(a2, a4, t0);
-  const V t2 = Lut<0xB0>(a3, a4, a5);
-  const V t3 = Lut<0xE9>(a2, a5, t2);
-  const V t4 = Lut<0x6C>(a1, t1, t3);
-  const V t5 = Lut<0x71>(a2, a3, a4);
-  const V t6 = Lut<0x0B>(a0, t3, t5);
-  const V t7 = Lut<0xEA>(a3, a5, t5);
-  const V t8 = Lut<0xAC>(a1, t6, t7);
-  const V t9 = Lut<0xC6>(a0, t4, t8);
-  const V t10 = Lut<0x6A>(a1, t1, t3);
-  const V t11 = Lut<0x92>(a1, a4, t5);
-  const V t12 = Lut<0x6C>(a5, t10, t11);
-  const V t13 = Lut<0xB6>(a1, a5, t1);
-  const V t14 = Lut<0x93>(t5, t12, t13);
-  const V t15 = Lut<0xAC>(a0, t12, t14);
-  const V t16 = Lut<0x69>(a5, t1, t12);
-  const V t17 = Lut<0x46>(a1, t5, t13);
-  const V t18 = Lut<0x6C>(a2, t16, t17);
-  const V t19 = Lut<0x79>(t1, t14, t16);
-  const V t20 = Lut<0x96>(a1, a3, t19);
-  const V t21 = Lut<0x6C>(a0, t18, t20);
-  const V t22 = Lut<0x98>(a3, t1, t13);
-  const V t23 = Lut<0x94>(t3, t16, t22);
-  const V t24 = Lut<0x17>(a4, t12, t13);
-  const V t25 = Lut<0x93>(t5, t23, t24);
-  const V t26 = Lut<0xCA>(a0, t23, t25);
-  o0 = Xor(o0, t21);
-  o1 = Xor(o1, t9);
-  o2 = Xor(o2, t26);
-  o3 = Xor(o3, t15);
+  const V t0 = Lut<0x94>(a1, a3, a5);
+  const V t1 = Lut<0xB1>(a0, a5, t0);
+  const V t2 = Lut<0x85>(a1, a3, t1);
+  const V t3 = Lut<0xCA>(a2, t0, t2);
+  const V t4 = Lut<0xBE>(a0, a3, t1);
+  const V t5 = Lut<0xA4>(a3, a5, t1);
+  const V t6 = Lut<0xAC>(a2, t4, t5);
+  const V t7 = Lut<0x6C>(a4, t3, t6);
+  const V t8 = Lut<0x6B>(a1, a3, a4);
+  const V t9 = Lut<0xA9>(a1, a2, t8);
+  const V t10 = Lut<0x8E>(a2, a4, t2);
+  const V t11 = Lut<0x6C>(a0, t9, t10);
+  const V t12 = Lut<0x6D>(a1, t1, t7);
+  const V t13 = Lut<0x9B>(a4, t0, t12);
+  const V t14 = Lut<0xC6>(a5, t11, t13);
+  const V t15 = Lut<0xE6>(a1, a2, t8);
+  const V t16 = Lut<0x96>(a5, t7, t15);
+  const V t17 = Lut<0x28>(a2, a4, t15);
+  const V t18 = Lut<0xB9>(a1, a3, t17);
+  const V t19 = Lut<0x6C>(a0, t16, t18);
+  const V t20 = Lut<0x96>(a5, t14, t15);
+  const V t21 = Lut<0x7B>(a2, t9, t18);
+  const V t22 = Lut<0x96>(a4, t20, t21);
+  const V t23 = Lut<0xCA>(a0, t20, t22);
+  o0 = Lut<0x96>(o0, a0, t7);
+  o1 = Lut<0x96>(o1, a4, t19);
+  o2 = Xor(o2, t14);
+  o3 = Lut<0x96>(o3, a3, t23);
 }
 
-// S-box 5, 25 gates.
+// S-box 5, 24 gates.
 template <class V>
 inline void SBox5Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
   const V t0 = Lut<0x49>(a0, a2, a4);
@@ -638,65 +628,62 @@ inline void SBox5Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V&
   const V t4 = Lut<0x97>(a0, a2, a5);
   const V t5 = Lut<0x6C>(a1, t3, t4);
   const V t6 = Lut<0xC6>(a3, t1, t5);
-  const V t7 = Lut<0x7E>(a0, a4, a5);
+  const V t7 = Lut<0x8E>(a0, a4, a5);
   const V t8 = Lut<0x98>(a0, t1, t7);
-  const V t9 = Lut<0x7E>(a1, t3, t7);
-  const V t10 = Lut<0x6C>(a2, t8, t9);
-  const V t11 = Lut<0xB6>(a0, a1, t8);
-  const V t12 = Lut<0xB9>(a0, a1, a2);
-  const V t13 = Lut<0xAC>(a4, t11, t12);
-  const V t14 = Lut<0x6C>(a3, t10, t13);
-  const V t15 = Lut<0x97>(a1, t4, t7);
-  const V t16 = Lut<0xA4>(a0, t3, t15);
-  const V t17 = Lut<0x38>(a2, a5, t8);
-  const V t18 = Lut<0x2B>(t0, t5, t17);
-  const V t19 = Lut<0xAC>(a3, t16, t18);
-  const V t20 = Lut<0x9D>(a5, t8, t11);
-  const V t21 = Lut<0xA9>(t0, t2, t20);
-  const V t22 = Lut<0x96>(a5, t12, t13);
-  const V t23 = Lut<0xAE>(t5, t10, t22);
-  const V t24 = Lut<0x6C>(a3, t21, t23);
-  o0 = Xor(o0, t19);
+  const V t9 = Lut<0xB9>(a1, a4, a5);
+  const V t10 = Lut<0xAC>(a2, t8, t9);
+  const V t11 = Lut<0xD1>(a2, a4, t8);
+  const V t12 = Lut<0xB9>(a0, a1, t11);
+  const V t13 = Lut<0x6C>(a3, t10, t12);
+  const V t14 = Lut<0xA6>(a0, t3, t7);
+  const V t15 = Lut<0x94>(a1, t4, t14);
+  const V t16 = Lut<0x83>(t2, t3, t10);
+  const V t17 = Lut<0x9A>(a4, t5, t16);
+  const V t18 = Lut<0xAC>(a3, t15, t17);
+  const V t19 = Lut<0xD4>(a1, t11, t17);
+  const V t20 = Lut<0x9C>(t3, t15, t19);
+  const V t21 = Lut<0x81>(a4, t7, t10);
+  const V t22 = Lut<0xEA>(a1, t9, t21);
+  const V t23 = Lut<0xC6>(a3, t20, t22);
+  o0 = Lut<0x96>(o0, a0, t18);
   o1 = Xor(o1, t6);
-  o2 = Xor(o2, t24);
-  o3 = Xor(o3, t14);
+  o2 = Xor(o2, t23);
+  o3 = Lut<0x96>(o3, a0, t13);
 }
 
-// S-box 6, 25 gates.
+// S-box 6, 23 gates.
 template <class V>
 inline void SBox6Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0xE9>(a0, a3, a5);
-  const V t1 = Lut<0xA7>(a2, a5, t0);
-  const V t2 = Lut<0x96>(a0, a3, a5);
-  const V t3 = Lut<0xAC>(a4, t1, t2);
-  const V t4 = Lut<0x6C>(a0, a3, t3);
-  const V t5 = Lut<0x9B>(a0, a2, t4);
-  const V t6 = Lut<0xA3>(a5, a2, t5);
-  const V t7 = Lut<0x6C>(a1, t3, t6);
-  const V t8 = Lut<0xD2>(a4, t2, t5);
-  const V t9 = Lut<0xAD>(a0, a3, t3);
-  const V t10 = Lut<0x6C>(a2, t8, t9);
-  const V t11 = Lut<0x4D>(a3, a4, t2);
-  const V t12 = Lut<0xBE>(t5, t9, t11);
-  const V t13 = Lut<0x6C>(a1, t10, t12);
-  const V t14 = Lut<0xC5>(a5, t2, t12);
-  const V t15 = Lut<0x69>(a2, t4, t9);
-  const V t16 = Lut<0xAC>(a4, t14, t15);
-  const V t17 = Lut<0x8E>(a2, t8, t14);
-  const V t18 = Lut<0xB9>(a0, a4, t17);
-  const V t19 = Lut<0x6C>(a1, t16, t18);
-  const V t20 = Lut<0xB6>(a1, t0, t6);
-  const V t21 = Lut<0x96>(a5, t10, t20);
-  const V t22 = Lut<0xD5>(a2, a4, t7);
-  const V t23 = Lut<0x26>(a5, t17, t22);
-  const V t24 = Lut<0xC6>(a0, t21, t23);
-  o0 = Xor(o0, t7);
-  o1 = Xor(o1, t13);
-  o2 = Xor(o2, t19);
-  o3 = Xor(o3, t24);
+  const V t0 = Lut<0x96>(a0, a1, a5);
+  const V t1 = Lut<0x8D>(a1, a3, t0);
+  const V t2 = Lut<0x86>(a0, a1, t1);
+  const V t3 = Lut<0xAC>(a4, t0, t2);
+  const V t4 = Lut<0x9F>(a0, a4, t0);
+  const V t5 = Lut<0xAD>(a1, a4, t4);
+  const V t6 = Lut<0xC6>(a2, t3, t5);
+  const V t7 = Lut<0x69>(a3, a4, t0);
+  const V t8 = Lut<0x64>(a3, t0, t4);
+  const V t9 = Lut<0x6C>(a5, t7, t8);
+  const V t10 = Lut<0x3E>(a1, t7, t8);
+  const V t11 = Lut<0xA7>(a4, a5, t10);
+  const V t12 = Lut<0xCA>(a2, t9, t11);
+  const V t13 = Lut<0x2B>(a1, t0, t3);
+  const V t14 = Lut<0x9C>(a3, t7, t13);
+  const V t15 = Lut<0x0D>(a3, a4, t11);
+  const V t16 = Lut<0xB5>(a0, t3, t15);
+  const V t17 = Lut<0x6C>(a2, t14, t16);
+  const V t18 = Lut<0xB2>(a1, a2, t4);
+  const V t19 = Lut<0x95>(t5, t7, t18);
+  const V t20 = Lut<0x37>(a3, t10, t17);
+  const V t21 = Lut<0xE9>(t6, t18, t20);
+  const V t22 = Lut<0xC6>(a5, t19, t21);
+  o0 = Lut<0x96>(o0, a1, t12);
+  o1 = Xor(o1, t17);
+  o2 = Lut<0x96>(o2, a3, t6);
+  o3 = Lut<0x96>(o3, a1, t22);
 }
 
-// S-box 7, 25 gates.
+// S-box 7, 23 gates.
 template <class V>
 inline void SBox7Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
   const V t0 = Lut<0x86>(a0, a4, a5);
@@ -707,30 +694,28 @@ inline void SBox7Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V&
   const V t5 = Lut<0xA7>(a1, a4, t4);
   const V t6 = Lut<0x7A>(t5, a0, a5);
   const V t7 = Lut<0x6C>(a2, t3, t6);
-  const V t8 = Lut<0x61>(t1, t3, t6);
-  const V t9 = Lut<0xA9>(a0, a3, t8);
-  const V t10 = Lut<0xBC>(a0, a1, t7);
-  const V t11 = Lut<0x6C>(a2, t9, t10);
-  const V t12 = Lut<0x96>(a2, t1, t10);
-  const V t13 = Lut<0xE1>(t4, t11, t12);
-  const V t14 = Lut<0xAC>(a4, t11, t13);
-  const V t15 = Lut<0x4B>(a1, t4, t12);
-  const V t16 = Lut<0xA6>(a3, t6, t15);
-  const V t17 = Lut<0x65>(a4, t5, t7);
-  const V t18 = Lut<0x95>(a1, t12, t17);
-  const V t19 = Lut<0xC6>(a5, t16, t18);
-  const V t20 = Lut<0x39>(a4, t2, t13);
-  const V t21 = Lut<0x93>(t6, t12, t20);
-  const V t22 = Lut<0xE2>(t0, t11, t21);
-  const V t23 = Lut<0xA1>(a3, t15, t22);
-  const V t24 = Lut<0xAC>(a1, t21, t23);
+  const V t8 = Lut<0x68>(a3, t3, t6);
+  const V t9 = Lut<0xA9>(t4, t7, t8);
+  const V t10 = Lut<0xC5>(a5, t6, t7);
+  const V t11 = Lut<0x96>(a0, t9, t10);
+  const V t12 = Lut<0xCA>(a1, t9, t11);
+  const V t13 = Lut<0x9D>(a2, a3, a4);
+  const V t14 = Lut<0xA9>(a1, a2, t13);
+  const V t15 = Lut<0xAD>(t0, t4, t14);
+  const V t16 = Lut<0x96>(a2, t7, t15);
+  const V t17 = Lut<0xAC>(a5, t14, t16);
+  const V t18 = Lut<0x43>(a1, t9, t10);
+  const V t19 = Lut<0xB6>(a4, t6, t18);
+  const V t20 = Lut<0x1C>(t7, t10, t14);
+  const V t21 = Lut<0xB9>(t9, t17, t20);
+  const V t22 = Lut<0xAC>(a3, t19, t21);
   o0 = Xor(o0, t7);
-  o1 = Xor(o1, t14);
-  o2 = Xor(o2, t19);
-  o3 = Xor(o3, t24);
+  o1 = Lut<0x96>(o1, a2, t22);
+  o2 = Lut<0x96>(o2, a2, t12);
+  o3 = Lut<0x96>(o3, a0, t17);
 }
 
-// S-box 8, 25 gates.
+// S-box 8, 24 gates.
 template <class V>
 inline void SBox8Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
   const V t0 = Lut<0xA8>(a0, a2, a4);
@@ -747,21 +732,20 @@ inline void SBox8Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V&
   const V t11 = Lut<0x31>(t0, t6, t10);
   const V t12 = Lut<0xBA>(a1, t2, t11);
   const V t13 = Lut<0x6C>(a3, t10, t12);
-  const V t14 = Lut<0x64>(a0, a2, t2);
-  const V t15 = Lut<0xDC>(a0, a4, a5);
-  const V t16 = Lut<0xC6>(a3, t14, t15);
-  const V t17 = Lut<0xDE>(t1, t8, t15);
-  const V t18 = Lut<0xE6>(a3, a5, t17);
-  const V t19 = Lut<0x6C>(a1, t16, t18);
-  const V t20 = Lut<0x3A>(a4, t2, t19);
-  const V t21 = Lut<0x96>(t3, t13, t20);
-  const V t22 = Lut<0x16>(a2, a5, t20);
-  const V t23 = Lut<0xE2>(t5, t21, t22);
-  const V t24 = Lut<0xCA>(a1, t21, t23);
+  const V t14 = Lut<0xC2>(a3, t0, t4);
+  const V t15 = Lut<0x9E>(a4, t2, t14);
+  const V t16 = Lut<0x42>(a2, a4, t13);
+  const V t17 = Lut<0xB7>(t0, t3, t16);
+  const V t18 = Lut<0x6C>(a1, t15, t17);
+  const V t19 = Lut<0xB9>(a4, t13, t18);
+  const V t20 = Lut<0x95>(a3, t16, t19);
+  const V t21 = Lut<0x51>(a1, t1, t16);
+  const V t22 = Lut<0x91>(a3, a5, t21);
+  const V t23 = Lut<0x6C>(a0, t20, t22);
   o0 = Xor(o0, t13);
   o1 = Xor(o1, t6);
-  o2 = Xor(o2, t19);
-  o3 = Xor(o3, t24);
+  o2 = Lut<0x96>(o2, a2, t18);
+  o3 = Lut<0x96>(o3, a5, t23);
 }
 
 // The circuit of S-box `box` (0 to 7): three-input lookups if `lut`, else two-input gates.
