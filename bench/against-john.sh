@@ -6,7 +6,8 @@
 # John's figure is its traditional-crypt benchmark ("Many salts"), 25 DES encryptions a
 # candidate, so DES/s = c/s x 25; one process for one core, two at once for two cores. Ours is
 # recover_bench's widest path, one core and all cores: keys in any order (transposed into the
-# lanes, as for masks and word lists) and --all-keys (spread batches, made in the lanes).
+# lanes, as for masks and word lists) and --all-keys (spread batches, made in the lanes). Each
+# round prints its ratios; the last lines take each column's best round.
 # Usage: bench/against-john.sh [ROUNDS]   (default 3; about 40 s a round). Needs the network to
 # deb.debian.org, for the source package only; it is built under build/john.
 set -euo pipefail
@@ -45,6 +46,10 @@ john_rate() {
     awk '/Many salts/ { v = $3; sub(/K$/, "", v); print v * 1000 * 25 }'
 }
 
+# Each round's figures, for the best of every column at the end.
+figures=$(mktemp)
+trap 'rm -f "$figures"' EXIT
+
 for round in $(seq "$rounds"); do
   one=$(john_rate)
   two=$( { john_rate & john_rate & wait; } | awk '{ s += $1 } END { print s }')
@@ -61,5 +66,15 @@ for round in $(seq "$rounds"); do
       p, o, oa, o * 1e6 / j, oa * 1e6 / ja
     printf "  ours (%s), --all-keys:        %.0f M keys/s one core, %.0f M all; ratio %.2fx one core, %.2fx all\n",
       p, s, sa, s * 1e6 / j, sa * 1e6 / ja }'
+  echo "$one $two $ours $oursAll $spread $spreadAll" >>"$figures"
 done
+# Load on a shared machine only ever slows a program down, so each program's best round is the
+# nearest to what it does alone; the rounds came in turns, so every column had the same chances.
+awk '{ for (i = 1; i <= NF; ++i) if ($i > best[i]) best[i] = $i }
+  END {
+    printf "best rounds: John %.0f M one core, %.0f M two; ours any order %.0f M, %.0f M; --all-keys %.0f M, %.0f M\n",
+      best[1] / 1e6, best[2] / 1e6, best[3], best[4], best[5], best[6]
+    printf "  ratios of the best: any order %.2fx one core, %.2fx all; --all-keys %.2fx one core, %.2fx all\n",
+      best[3] * 1e6 / best[1], best[4] * 1e6 / best[2], best[5] * 1e6 / best[1], best[6] * 1e6 / best[2]
+  }' "$figures"
 echo "goal: at least 1.1x on one core and on all"
