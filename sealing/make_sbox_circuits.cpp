@@ -414,8 +414,8 @@ struct Recipe {
 };
 
 // The smallest circuits found, by model (two-input gates, lookups) and box. `make_sbox_circuits
-// --recipes` searches again (about an hour and a half) and prints this table; the header is
-// written from it in half a minute.
+// --recipes` searches again (about three hours: the lookups try seven joins for each
+// output) and prints this table; the header is written from it in half a minute.
 constexpr Recipe kRecipes[2][8] = {
     {{{3, 1, 0, 2}, 3},
      {{0, 1, 3, 2}, -1},
@@ -428,11 +428,11 @@ constexpr Recipe kRecipes[2][8] = {
     {{{0, 3, 2, 1}, 2, {-1, 2, 3, 2}},
      {{3, 0, 1, 2}, 2, {2, 4, 0, 1}},
      {{0, 3, 1, 2}, 2, {0, -1, -1, 3}},
-     {{0, 2, 1, 3}, 2, {0, -1, 4, 3}},
+     {{1, 0, 2, 3}, 1, {3, 3, 4, 4}},
      {{1, 3, 0, 2}, 2, {-1, 0, 0, -1}},
      {{2, 0, 1, 3}, 2, {3, 1, -1, 1}},
      {{0, 2, 3, 1}, 2, {-1, 2, 0, 2}},
-     {{1, 0, 2, 3}, 2, {-1, -1, 2, 5}}},
+     {{1, 3, 0, 2}, 1, {2, -1, 2, -1}}},
 };
 
 Circuit SearchCircuit(int box, Model model, const Recipe& recipe) {
@@ -451,9 +451,8 @@ Circuit SearchJoins(int box, Recipe& recipe) {
   return search.Result();
 }
 
-// Prints the recipe that gives the smallest circuit for each model and box, as kRecipes. Two-input
-// gates take no joins and try depths -1 to 3; lookups try joins at depth 2 only (deeper gave the
-// same circuits, shallower larger ones, and trying the joins takes seven searches an output).
+// Prints the recipe that gives the smallest circuit for each model and box, as kRecipes: every
+// order at every depth from -1 to 3, and for lookups the joins chosen output by output.
 void SearchRecipes() {
   std::printf("constexpr Recipe kRecipes[2][8] = {\n");
   for (const Model model : {Model::kTwoInput, Model::kLut3}) {
@@ -461,8 +460,6 @@ void SearchRecipes() {
       Recipe best{};
       std::size_t smallest = SIZE_MAX;
       for (const int depth : {-1, 0, 1, 2, 3}) {
-        if (model == Model::kLut3 && depth != 2)
-          continue;
         std::array<int, 4> order = {0, 1, 2, 3};
         do {
           Recipe recipe{order, depth};

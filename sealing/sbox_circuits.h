@@ -585,37 +585,31 @@ inline void SBox3Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V&
   o3 = Xor(o3, t12);
 }
 
-// S-box 4, 24 gates.
+// S-box 4, 18 gates.
 template <class V>
 inline void SBox4Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0x94>(a1, a3, a5);
-  const V t1 = Lut<0xB1>(a0, a5, t0);
-  const V t2 = Lut<0x85>(a1, a3, t1);
-  const V t3 = Lut<0xCA>(a2, t0, t2);
-  const V t4 = Lut<0xBE>(a0, a3, t1);
-  const V t5 = Lut<0xA4>(a3, a5, t1);
-  const V t6 = Lut<0xAC>(a2, t4, t5);
-  const V t7 = Lut<0x6C>(a4, t3, t6);
-  const V t8 = Lut<0x6B>(a1, a3, a4);
-  const V t9 = Lut<0xA9>(a1, a2, t8);
-  const V t10 = Lut<0x8E>(a2, a4, t2);
-  const V t11 = Lut<0x6C>(a0, t9, t10);
-  const V t12 = Lut<0x6D>(a1, t1, t7);
-  const V t13 = Lut<0x9B>(a4, t0, t12);
-  const V t14 = Lut<0xC6>(a5, t11, t13);
-  const V t15 = Lut<0xE6>(a1, a2, t8);
-  const V t16 = Lut<0x96>(a5, t7, t15);
-  const V t17 = Lut<0x28>(a2, a4, t15);
-  const V t18 = Lut<0xB9>(a1, a3, t17);
-  const V t19 = Lut<0x6C>(a0, t16, t18);
-  const V t20 = Lut<0x96>(a5, t14, t15);
-  const V t21 = Lut<0x7B>(a2, t9, t18);
-  const V t22 = Lut<0x96>(a4, t20, t21);
-  const V t23 = Lut<0xCA>(a0, t20, t22);
-  o0 = Lut<0x96>(o0, a0, t7);
-  o1 = Lut<0x96>(o1, a4, t19);
-  o2 = Xor(o2, t14);
-  o3 = Lut<0x96>(o3, a3, t23);
+  const V t0 = Lut<0x2E>(a1, a3, a4);
+  const V t1 = Lut<0x52>(t0, a4, a0);
+  const V t2 = Lut<0x65>(a1, a3, a4);
+  const V t3 = Lut<0x72>(t2, a1, a0);
+  const V t4 = Lut<0xC6>(a2, t1, t3);
+  const V t5 = Lut<0x87>(a2, a3, a4);
+  const V t6 = Lut<0xDA>(t5, t0, a0);
+  const V t7 = Lut<0x56>(a2, t3, t5);
+  const V t8 = Lut<0xC6>(a1, t6, t7);
+  const V t9 = Lut<0xAC>(a5, t4, t8);
+  const V t10 = Lut<0xC5>(a5, t4, t8);
+  const V t11 = Lut<0x86>(t1, t2, t6);
+  const V t12 = Lut<0x1C>(a1, t1, t11);
+  const V t13 = Lut<0xCA>(a2, t11, t12);
+  const V t14 = Lut<0xA9>(t0, t7, t13);
+  const V t15 = Lut<0xB1>(t5, t8, t14);
+  const V t16 = Lut<0xCA>(a5, t13, t15);
+  const V t17 = Lut<0xA3>(a5, t13, t15);
+  o0 = Lut<0x96>(o0, a3, t10);
+  o1 = Lut<0x96>(o1, a3, t9);
+  o2 = Lut<0x96>(o2, a4, t16);
+  o3 = Lut<0x96>(o3, a4, t17);
 }
 
 // S-box 5, 24 gates.
@@ -715,37 +709,36 @@ inline void SBox7Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V&
   o3 = Lut<0x96>(o3, a0, t17);
 }
 
-// S-box 8, 24 gates.
+// S-box 8, 23 gates.
 template <class V>
 inline void SBox8Lut(V a0, V a1, V a2, V a3, V a4, V a5, V& o0, V& o1, V& o2, V& o3) {
-  const V t0 = Lut<0xA8>(a0, a2, a4);
-  const V t1 = Lut<0x9E>(a2, a5, t0);
-  const V t2 = Lut<0xAC>(a0, a4, a5);
-  const V t3 = Lut<0x6C>(a3, t1, t2);
-  const V t4 = Lut<0xBE>(a0, a3, t2);
-  const V t5 = Lut<0xB9>(a0, a2, t4);
-  const V t6 = Lut<0xC6>(a1, t3, t5);
-  const V t7 = Lut<0x65>(a4, t1, t2);
-  const V t8 = Lut<0x96>(a0, a2, t7);
-  const V t9 = Lut<0xF4>(a4, a5, t6);
-  const V t10 = Lut<0xC6>(a1, t8, t9);
-  const V t11 = Lut<0x31>(t0, t6, t10);
-  const V t12 = Lut<0xBA>(a1, t2, t11);
-  const V t13 = Lut<0x6C>(a3, t10, t12);
-  const V t14 = Lut<0xC2>(a3, t0, t4);
-  const V t15 = Lut<0x9E>(a4, t2, t14);
-  const V t16 = Lut<0x42>(a2, a4, t13);
-  const V t17 = Lut<0xB7>(t0, t3, t16);
-  const V t18 = Lut<0x6C>(a1, t15, t17);
-  const V t19 = Lut<0xB9>(a4, t13, t18);
-  const V t20 = Lut<0x95>(a3, t16, t19);
-  const V t21 = Lut<0x51>(a1, t1, t16);
-  const V t22 = Lut<0x91>(a3, a5, t21);
-  const V t23 = Lut<0x6C>(a0, t20, t22);
-  o0 = Xor(o0, t13);
-  o1 = Xor(o1, t6);
-  o2 = Lut<0x96>(o2, a2, t18);
-  o3 = Lut<0x96>(o3, a5, t23);
+  const V t0 = Lut<0xD1>(a1, a2, a4);
+  const V t1 = Lut<0x87>(a1, a2, a4);
+  const V t2 = Lut<0xAC>(a0, t0, t1);
+  const V t3 = Lut<0xB5>(t2, t1, a3);
+  const V t4 = Lut<0x89>(a2, a3, t0);
+  const V t5 = Lut<0x91>(a0, t3, t4);
+  const V t6 = Lut<0xCA>(a5, t3, t5);
+  const V t7 = Lut<0x69>(a0, a4, t3);
+  const V t8 = Lut<0x9A>(a1, a2, t2);
+  const V t9 = Lut<0x6C>(a3, t7, t8);
+  const V t10 = Lut<0xB2>(a3, a4, t8);
+  const V t11 = Lut<0xA9>(a0, a2, a3);
+  const V t12 = Lut<0xC6>(a1, t10, t11);
+  const V t13 = Lut<0xC6>(a5, t9, t12);
+  const V t14 = Lut<0x1C>(t1, t4, t12);
+  const V t15 = Lut<0x96>(t2, t5, t14);
+  const V t16 = Lut<0x69>(a2, t9, t12);
+  const V t17 = Lut<0xAC>(a5, t15, t16);
+  const V t18 = Lut<0x90>(a1, a5, t13);
+  const V t19 = Lut<0x49>(t7, t16, t18);
+  const V t20 = Lut<0x93>(a3, t5, t6);
+  const V t21 = Lut<0x82>(a1, a5, t20);
+  const V t22 = Lut<0x6C>(a0, t19, t21);
+  o0 = Lut<0x96>(o0, a2, t17);
+  o1 = Lut<0x96>(o1, a2, t6);
+  o2 = Xor(o2, t22);
+  o3 = Xor(o3, t13);
 }
 
 // The circuit of S-box `box` (0 to 7): three-input lookups if `lut`, else two-input gates.
