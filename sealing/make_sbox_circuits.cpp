@@ -609,23 +609,20 @@ bool WriteCircuit(std::ostream& out, int box, Model model, const Circuit& circui
                                    [j](const Output& o) { return o.j == j; });
     if (made == circuit.outputs.end())
       return false;
-    if (made->joined) {
-      // o ^= x ^ h in one lookup; the complements the two are stored in decide its parity.
-      const Value& x = operand(*made->joined);
-      const Value& h = operand(made->made);
-      const bool invert = (x.stored ^ h.stored) != want;
-      if ((x.stored ^ h.stored ^ (invert ? ~Table{0} : 0)) != want)
-        return false;
-      body << "  o" << j << " = Lut<" << (invert ? "0x69" : "0x96") << ">(o" << j << ", " << x.name
-           << ", " << h.name << ");\n";
-      continue;
-    }
-    const Value& v = operand(want);
-    const bool invert = v.stored != want;
-    if ((invert ? ~v.stored : v.stored) != want)
+    // What the written operands give (for a joined output, x ^ h in one lookup), and whether
+    // the complements they are stored in make that the output's complement.
+    const Value& h = operand(made->made);
+    const Value* x = made->joined ? &operand(*made->joined) : nullptr;
+    const Table stored = x ? x->stored ^ h.stored : h.stored;
+    const bool invert = stored != want;
+    if ((invert ? ~stored : stored) != want)
       return false;
-    body << "  o" << j << " = " << (invert ? "Xnor" : "Xor") << "(o" << j << ", " << v.name
-         << ");\n";
+    body << "  o" << j << " = ";
+    if (x)
+      body << "Lut<" << (invert ? "0x69" : "0x96") << ">(o" << j << ", " << x->name << ", ";
+    else
+      body << (invert ? "Xnor" : "Xor") << "(o" << j << ", ";
+    body << h.name << ");\n";
   }
 
   const char* suffix = model == Model::kLut3 ? "Lut" : "";
