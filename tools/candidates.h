@@ -28,7 +28,7 @@ class KeyStream {
   // Tests the keys of the next candidates, stopping before candidate `end`, and appends to
   // `found` the number of each candidate whose key `search` accepts. Returns how many keys it
   // tested: none only when `end` is reached. This one takes kBatchesPerCall batches from Next at
-  // a time; a source whose keys form spread batches (KeySearch::TestSpread) does better.
+  // a time; a source whose keys form spread batches (sealing::SpreadSearch) does better.
   virtual std::size_t SearchNext(const sealing::KeySearch& search,
                                  std::uint64_t end,
                                  std::vector<std::uint64_t>& found);
