@@ -8,10 +8,16 @@ std::size_t KeyStream::SearchNext(const sealing::KeySearch& search,
   keys_.resize(kBatchesPerCall * search.batchSize());
   const std::size_t count = Next(keys_, end);
   accepted_.clear();
-  search.Test(std::span(keys_).first(count), accepted_);
+  Test(search, std::span(keys_).first(count), accepted_);
   for (const std::size_t i : accepted_)
     found.push_back(NumberOf(i));
   return count;
+}
+
+void KeyStream::Test(const sealing::KeySearch& search,
+                     std::span<const sealing::FoldedKey> keys,
+                     std::vector<std::size_t>& accepted) {
+  search.Test(keys, accepted);
 }
 
 }  // namespace vantrel::tool

@@ -37,6 +37,12 @@ class KeyStream {
   // Batches a call of SearchNext tests at most.
   static constexpr std::size_t kBatchesPerCall = 4;
 
+  // How SearchNext tests the keys Next wrote: as KeySearch::Test does, in whole batches. A
+  // source whose keys share most of their bits from batch to batch does better.
+  virtual void Test(const sealing::KeySearch& search,
+                    std::span<const sealing::FoldedKey> keys,
+                    std::vector<std::size_t>& accepted);
+
  private:
   std::vector<sealing::FoldedKey> keys_;
   std::vector<std::size_t> accepted_;

@@ -65,8 +65,7 @@ std::vector<std::string> LevelOneHanzi() {
     throw Failure(ExitStatus::kIoError, "系统的 GBK 转换不完整，无法列出 ?h 的汉字");
   std::vector<std::pair<unsigned, char32_t>> byCode;
   for (std::size_t i = 0; i < kCount; ++i) {
-    const unsigned code =
-        static_cast<unsigned>(gbk->bytes()[2 * i]) << 8 | gbk->bytes()[2 * i + 1];
+    const unsigned code = static_cast<unsigned>(gbk->bytes()[2 * i]) << 8 | gbk->bytes()[2 * i + 1];
     if (code >> 8 >= 0xB0 && code >> 8 <= 0xD7 && (code & 0xFF) >= 0xA1 && (code & 0xFF) <= 0xFE &&
         code < 0xD7FA)
       byCode.emplace_back(code, kFirstIdeograph + static_cast<char32_t>(i));
@@ -265,6 +264,24 @@ std::string MaskSpace::Spelled(std::uint64_t n, std::string Character::*form) co
   return text;
 }
 
+std::uint64_t MaskSpace::RunKeyBits(std::size_t length) const {
+  std::vector<std::size_t> offsets;  // in bytes, by each position's first character
+  std::size_t offset = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    offsets.push_back(offset);
+    offset += positions_[i].front().gbk.size();
+  }
+  std::uint64_t bits = 0;
+  std::uint64_t count = 1;
+  for (std::size_t i = length; i-- > 0 && count < kRunCandidates;) {
+    const std::vector<std::uint64_t>& words = rotatedWords_[8 * i + offsets[i] % 8];
+    for (const std::uint64_t word : words)
+      bits |= word ^ words.front();
+    count *= positions_[i].size();
+  }
+  return bits;
+}
+
 MaskKeys::MaskKeys(const MaskSpace& space, std::uint64_t first) : space_(space), next_(first) {
   if (first < space.size()) {
     digits_ = space.Digits(first);
@@ -294,6 +311,18 @@ std::size_t MaskKeys::Next(std::span<sealing::FoldedKey> keys, std::uint64_t end
       Carry();
   }
   return count;
+}
+
+void MaskKeys::Test(const sealing::KeySearch& search,
+                    std::span<const sealing::FoldedKey> keys,
+                    std::vector<std::size_t>& accepted) {
+  const std::size_t length = space_.Locate(batchFirst_).first;
+  if (run_ == nullptr || runFor_ != &search || runLength_ != length) {
+    run_ = std::make_unique<sealing::RunSearch>(search, space_.RunKeyBits(length));
+    runFor_ = &search;
+    runLength_ = length;
+  }
+  run_->Test(keys, accepted);
 }
 
 // Moves past the last character of the last position: the next row, or the next length.

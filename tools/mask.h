@@ -13,9 +13,9 @@
 #include "tools/candidates.h"
 
 // The passwords a mask describes, for `recover`: ?l a-z, ?u A-Z, ?d 0-9, ?s the printable ASCII
-// symbols and space, ?a all four, ?h the 3,755 level-1 GB2312 hanzi (two GBK bytes each), ?1 to ?4 the sets given by -1 to -4 (classes and literal
-// characters mixed), ?? a literal ?, and any other character itself. Characters are converted
-// to GBK, as every password is.
+// symbols and space, ?a all four, ?h the 3,755 level-1 GB2312 hanzi (two GBK bytes each), ?1 to ?4
+// the sets given by -1 to -4 (classes and literal characters mixed), ?? a literal ?, and any other
+// character itself. Characters are converted to GBK, as every password is.
 namespace vantrel::tool {
 
 // The sets of ?1 to ?4 as given (UTF-8); nothing where a set was not given.
@@ -45,6 +45,14 @@ class MaskSpace final : public Candidates {
   std::string Gbk(std::uint64_t n) const override;
   std::string Utf8(std::uint64_t n) const override;
   std::unique_ptr<KeyStream> KeysFrom(std::uint64_t first) const override;
+
+  // The key bits that candidates of `length` (a length the mask has) change within a run of
+  // their last positions, taken from the end until a run holds at least kRunCandidates: outside
+  // them a run's keys are the same, so its batches can run as code written for those bits
+  // (sealing::RunSearch). Where the characters of a position differ in length, the positions
+  // after it shift, and its runs share less.
+  static constexpr std::uint64_t kRunCandidates = std::uint64_t{1} << 19;
+  std::uint64_t RunKeyBits(std::size_t length) const;
 
  private:
   friend class MaskKeys;
@@ -78,6 +86,11 @@ class MaskKeys final : public KeyStream {
   std::uint64_t NumberOf(std::size_t i) const override { return batchFirst_ + i; }
   std::uint64_t position() const override { return next_; }
 
+ protected:
+  void Test(const sealing::KeySearch& search,
+            std::span<const sealing::FoldedKey> keys,
+            std::vector<std::size_t>& accepted) override;
+
  private:
   void StartRow();
   void Carry();
@@ -88,6 +101,10 @@ class MaskKeys final : public KeyStream {
   std::vector<std::size_t> digits_;
   std::uint64_t rowKey_ = 0;                  // all positions but the last, folded
   const std::uint64_t* lastWords_ = nullptr;  // the last position's words, rotated into place
+  // Kept from call to call, for the code it writes: made for the length of runLength_.
+  std::unique_ptr<sealing::RunSearch> run_;
+  const sealing::KeySearch* runFor_ = nullptr;
+  std::size_t runLength_ = 0;
 };
 
 }  // namespace vantrel::tool
